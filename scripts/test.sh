@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite.
+#   scripts/test.sh          the normal build (build/)
+#   scripts/test.sh --asan   with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+# Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=build
+if [ "${1:-}" = "--asan" ]; then
+  BUILD_DIR=build-asan
+  bash scripts/build.sh --asan
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  bash scripts/build.sh
+fi
+
+cd "$BUILD_DIR"
+ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" --timeout 600

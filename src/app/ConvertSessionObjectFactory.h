@@ -1,0 +1,62 @@
+// TConvertSessionObjectFactory: the registries of a conversion product: session
+// file extensions and their settings, form classes, and for every source and
+// target kind the base names of the classes that play each role.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "app/SessionFileSetting.h"
+#include "app/SessionObjectFactory.h"
+#include "platform/NameValueList.h"
+
+namespace tabulon {
+
+class TConvertSessionObjectFactory : public TSessionObjectFactory {
+ public:
+  TConvertSessionObjectFactory() = default;
+  // Fills the registries in their fixed order: extensions, session file settings,
+  // forms, type classes. Called once after construction (virtual calls need the
+  // finished object).
+  void BuildRegistries();
+
+  // True when the name's extension, dot included, is a registered one exactly
+  // (an upper-case extension does not qualify).
+  bool IsSessionFile(const std::string& fileName) const override;
+
+  virtual void RegisterFileExtensions() {}
+  virtual void RegisterSessionFileSettings() {}
+  virtual void RegisterForms() {}
+  virtual void RegisterTypeClasses() {}
+  // Asked by the field-map page.
+  virtual bool FieldMapShowsAllColumns() const { return true; }
+
+  void RegisterFileExtension(std::string_view ext, std::string_view convertType);
+  void RegisterSessionFileSetting(std::string_view convertType, const TSessionFileSetting& setting);
+  void RegisterSourceClass(std::string_view kind, std::string_view role, std::string_view name);
+  void RegisterDestClass(std::string_view kind, std::string_view role, std::string_view name);
+
+  // The class base name for a source kind and role ("Csv" and "Tsv" count as "Txt").
+  std::string GetSourceTypeClass(std::string_view kind, std::string_view role) const;
+  std::string GetDestTypeClass(std::string_view kind, std::string_view role) const;
+  // The registered record; all texts empty when the type is not registered.
+  TSessionFileSetting GetSessionFileSetting(std::string_view convertType) const;
+  // The conversion type of an extension (with its dot, any case); empty when absent.
+  std::string ConvertTypeOfExt(std::string_view ext) const;
+
+  static bool IsFileType(std::string_view kind);
+  static std::string ItemWord(std::string_view sourceType);
+  // "U" + N + ".T" + N.
+  static std::string QualifiedClassName(std::string_view baseName);
+
+  const TNameValueList& ExtensionMap() const { return extensions_; }
+
+ private:
+  TNameValueList extensions_;
+  std::map<std::string, TSessionFileSetting, std::less<>> settings_;
+  std::map<std::string, TNameValueList, std::less<>> sourceRoles_;
+  std::map<std::string, TNameValueList, std::less<>> destRoles_;
+};
+
+}  // namespace tabulon

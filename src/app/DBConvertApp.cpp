@@ -1,0 +1,60 @@
+#include "app/DBConvertApp.h"
+
+#include <cstdio>
+
+#include "app/AppGlobals.h"
+#include "app/DBTypeUtil.h"
+#include "platform/Errors.h"
+
+namespace tabulon {
+
+TDBConvertApp& TDBConvertApp::Instance() {
+  auto* app = Exists() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr;
+  if (!app) throw EError("TDBConvertApp not create.");
+  return *app;
+}
+
+TDBConvertApp::~TDBConvertApp() { FreeObjects(); }
+
+void TDBConvertApp::SetSourceDBType() { sourceDBType_ = ExpandDBTypeAbbrev(kSourceDBToken); }
+
+void TDBConvertApp::SetDestDBType() { destDBType_ = ExpandDBTypeAbbrev(kDestDBToken); }
+
+void TDBConvertApp::CreateObjects() {
+  SetSourceDBType();
+  SetDestDBType();
+  if (!sourceDBType_.empty()) sourceDB_ = std::make_unique<TDBObjectFactory>(sourceDBType_);
+  if (!IsSameDB() && !destDBType_.empty()) destDB_ = std::make_unique<TDBObjectFactory>(destDBType_);
+  sourceConvert_ = std::make_unique<TDBConvertObjectFactory>();
+  destConvert_ = std::make_unique<TDBConvertObjectFactory>();
+  tabulon::SetSourceDBObjectFactory(sourceDB_.get());
+  tabulon::SetDestDBObjectFactory(DestDBObjectFactory());
+  tabulon::SetSourceConvertObjectFactory(sourceConvert_.get());
+  tabulon::SetDestConvertObjectFactory(destConvert_.get());
+}
+
+void TDBConvertApp::FreeObjects() {
+  if (tabulon::DestDBObjectFactory() == DestDBObjectFactory()) tabulon::SetDestDBObjectFactory(nullptr);
+  if (tabulon::SourceDBObjectFactory() == sourceDB_.get()) tabulon::SetSourceDBObjectFactory(nullptr);
+  if (tabulon::SourceConvertObjectFactory() == sourceConvert_.get()) tabulon::SetSourceConvertObjectFactory(nullptr);
+  if (tabulon::DestConvertObjectFactory() == destConvert_.get()) tabulon::SetDestConvertObjectFactory(nullptr);
+  sourceDB_.reset();
+  destDB_.reset();
+  sourceConvert_.reset();
+  destConvert_.reset();
+}
+
+bool TDBConvertApp::ExecuteCommandLine() {
+  // The command-line processor is not part of this build yet: say so instead of
+  // pretending that something ran.
+  std::fprintf(stderr, "tabulon: command-line sessions are not available in this build yet\n");
+  return false;
+}
+
+std::string TDBConvertApp::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+
+std::string TDBConvertApp::GetSourceDBInfo() const { return std::string(); }
+
+std::string TDBConvertApp::GetDestDBInfo() const { return std::string(); }
+
+}  // namespace tabulon

@@ -1,0 +1,56 @@
+// TDBConvertApp: a conversion application with database sources and/or targets;
+// owns one TDBObjectFactory per database kind and the two conversion factories.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/ConvertApp.h"
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+
+namespace tabulon {
+
+class TDBConvertApp : public TConvertApp {
+ public:
+  ~TDBConvertApp() override;
+  // The application object as a TDBConvertApp; raises "TDBConvertApp not create.".
+  static TDBConvertApp& Instance();
+
+  bool ExecuteCommandLine() override;
+  std::string GetSystemInfo() const override;
+
+  const std::string& SourceDBType() const { return sourceDBType_; }
+  const std::string& DestDBType() const { return destDBType_; }
+  TDBObjectFactory* SourceDBObjectFactory() const { return sourceDB_.get(); }
+  TDBObjectFactory* DestDBObjectFactory() const { return IsSameDB() ? sourceDB_.get() : destDB_.get(); }
+  TDBConvertObjectFactory* SourceConvertObjectFactory() const { return sourceConvert_.get(); }
+  TDBConvertObjectFactory* DestConvertObjectFactory() const { return destConvert_.get(); }
+
+  // "DB Type: " + kind + CR LF + "Version: " + server version when connected; else empty.
+  std::string GetSourceDBInfo() const;
+  std::string GetDestDBInfo() const;
+
+  // The product's source and target kind tokens.
+  static constexpr const char* kSourceDBToken = "Txt";
+  static constexpr const char* kDestDBToken = "Sqlite";
+
+ protected:
+  TDBConvertApp() = default;
+  void CreateObjects() override;
+  void FreeObjects() override;
+  virtual void SetSourceDBType();
+  virtual void SetDestDBType();
+  virtual bool IsSameDB() const { return false; }
+
+  std::string sourceDBType_;
+  std::string destDBType_;
+
+ private:
+  std::unique_ptr<TDBObjectFactory> sourceDB_;
+  std::unique_ptr<TDBObjectFactory> destDB_;
+  std::unique_ptr<TDBConvertObjectFactory> sourceConvert_;
+  std::unique_ptr<TDBConvertObjectFactory> destConvert_;
+};
+
+}  // namespace tabulon

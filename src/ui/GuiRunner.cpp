@@ -1,0 +1,77 @@
+#include "ui/GuiRunner.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <clocale>
+#include <vector>
+
+#include "app/Granary.h"
+#include "platform/Errors.h"
+#include "ui/MainForm.h"
+
+namespace tabulon {
+
+namespace {
+
+// Exceptions escaping an event handler reach the application's handler instead of
+// ending the process.
+class TTabulonApplication : public QApplication {
+ public:
+  TTabulonApplication(int& argc, char** argv, TGranary& app) : QApplication(argc, argv), app_(app) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+      app_.HandleException(e.what());
+    } catch (...) {
+      app_.HandleException("Unknown error");
+    }
+    return false;
+  }
+
+ private:
+  TGranary& app_;
+};
+
+void ShowErrorWindow(TGranary& app, const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QObject::tr("Error"), QString::fromStdString(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setObjectName("ErrorReport");
+  box.setDetailedText(QString::fromStdString(app.GetSystemInfo()));
+  box.exec();
+}
+
+}  // namespace
+
+int RunDesktop(TGranary& app) {
+  // The window system keeps pointers to argc and argv for its whole life.
+  static std::vector<std::string> args;
+  static std::vector<char*> argv;
+  static int argc = 0;
+  args.assign(1, TApp::ProgramPath().empty() ? std::string("tabulon") : TApp::ProgramPath());
+  argv.clear();
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  argc = static_cast<int>(args.size());
+
+  TTabulonApplication qapp(argc, argv.data(), app);
+  // The window system sets the C locale from the environment; numbers written and
+  // read by the C library must keep the point as decimal separator.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("Tabulon");
+  QApplication::setApplicationDisplayName("Tabulon");
+  TApp::SetErrorReporter([&app](const std::string& text) { ShowErrorWindow(app, text); });
+
+  TMainForm form;
+  form.show();
+  int code = QApplication::exec();
+  TApp::SetErrorReporter(nullptr);
+  return code;
+}
+
+void InstallDesktop() { TGranary::SetGuiRunner(RunDesktop); }
+
+}  // namespace tabulon
