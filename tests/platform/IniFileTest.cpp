@@ -1,0 +1,159 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include "common/TestUtil.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/MyIniFile.h"
+
+namespace tabulon {
+namespace {
+
+using test::ReadAll;
+using test::TTempDir;
+
+TEST(IniDocument, NamesCompareWithoutCaseAndQuotesAreRemoved) {
+  TIniDocument doc(
+      "; comment\r\n[LOAD]\r\nSourceFile = \"/data/a.csv\" \r\nsourcedelimiter=';'\r\nMixed='x\"\r\n"
+      "Empty=\r\nEq=a=b\r\n[Other]\r\nSourceFile=other\r\n");
+  EXPECT_EQ(doc.Read("load", "SOURCEFILE").value(), "/data/a.csv");
+  EXPECT_EQ(doc.Read("Load", "SourceDelimiter").value(), ";");
+  EXPECT_EQ(doc.Read("Load", "Mixed").value(), "'x\"");  // quotes must match to be removed
+  EXPECT_EQ(doc.Read("Load", "Empty").value(), "");
+  EXPECT_EQ(doc.Read("Load", "Eq").value(), "a=b");
+  EXPECT_FALSE(doc.Read("Load", "Missing").has_value());
+  EXPECT_FALSE(doc.Read("Nope", "SourceFile").has_value());
+  EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"LOAD", "Other"}));
+  EXPECT_EQ(doc.Keys("load"), (std::vector<std::string>{"SourceFile", "sourcedelimiter", "Mixed", "Empty", "Eq"}));
+}
+
+TEST(IniDocument, WriteReplacesInPlaceAppendsToSectionAndAddsSections) {
+  TIniDocument doc("[Load]\nConvertType=TxtToTable\nDestTable=old\n\n[TargetDB]\nDatabase=x.db\n");
+  doc.Write("LOAD", "desttable", "new");
+  doc.Write("Load", "LoadType", "2");
+  doc.Write("Extra", "Key", "v");
+  EXPECT_EQ(doc.Text(),
+            "[Load]\nConvertType=TxtToTable\ndesttable=new\nLoadType=2\n\n[TargetDB]\nDatabase=x.db\n"
+            "[Extra]\nKey=v\n");
+}
+
+TEST(IniDocument, LineBreaksInAValueCannotAddKeys) {
+  TIniDocument doc;
+  doc.Write("Load", "SourceFile", "a.csv\r\n[TargetDB]\nPassword=x");
+  EXPECT_FALSE(doc.SectionExists("TargetDB"));
+  EXPECT_EQ(doc.Read("Load", "SourceFile").value(), "a.csv  [TargetDB] Password=x");
+}
+
+TEST(IniDocument, KeepsTheLineEndOfTheText) {
+  TIniDocument crlf("[A]\r\nx=1\r\n");
+  crlf.Write("A", "y", "2");
+  EXPECT_EQ(crlf.Text(), "[A]\r\nx=1\r\ny=2\r\n");
+  TIniDocument fresh;
+  fresh.Write("A", "x", "1");
+  EXPECT_EQ(fresh.Text(), "[A]\nx=1\n");
+}
+
+TEST(IniDocument, DeleteKeyAndEraseSection) {
+  TIniDocument doc("[A]\nx=1\ny=2\n[B]\nz=3\n[a]\nw=4\n");
+  EXPECT_TRUE(doc.DeleteKey("a", "X"));
+  EXPECT_FALSE(doc.DeleteKey("a", "X"));
+  doc.EraseSection("A");  // both spellings go
+  EXPECT_EQ(doc.Text(), "[B]\nz=3\n");
+}
+
+TEST(MyIniFile, ReadLimitIs307200Characters) {
+  TTempDir dir;
+  std::string longValue(400000, 'x');
+  std::string exact(300000, 'y');
+  std::string path = dir.Write("s.ldr", "[Load]\nA=" + longValue + "\nB=" + exact + "\n");
+  TMyIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Load", "A", "").size(), 307200u);
+  EXPECT_EQ(ini.ReadString("Load", "B", ""), exact);
+}
+
+TEST(MyIniFile, IntegersAndBooleans) {
+  TTempDir dir;
+  std::string path = dir.Write("s.ini", "[S]\nDec=-42\nHex=0x1F\nHEX2=0XfF\nBad=12a\nBlank=\nTrue=-1\nZero=0\n");
+  TMyIniFile ini(path);
+  struct Case {
+    const char* key;
+    int64_t expected;
+  } cases[] = {{"Dec", -42}, {"Hex", 31}, {"HEX2", 255}, {"Bad", 7}, {"Blank", 7}, {"Missing", 7}};
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadInteger("S", c.key, 7), c.expected) << c.key;
+  EXPECT_TRUE(ini.ReadBool("S", "True", false));
+  EXPECT_FALSE(ini.ReadBool("S", "Zero", true));
+  EXPECT_FALSE(ini.ReadBool("S", "Bad", false));
+  EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
+}
+
+TEST(MyIniFile, WritesGoToDiskAtOnceAndKeepOtherSections) {
+  TTempDir dir;
+  std::string path = dir.Write("s.ldr", "[Load]\r\nDestTable=a\r\n[TargetDB]\r\nDatabase=/x.db\r\n");
+  TMyIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "a");
+  ini.WriteString("Load", "DestTable", "b");
+  ini.WriteInteger("Load", "LoadType", 3);
+  ini.WriteBool("Load", "MapColumns", true);
+  EXPECT_EQ(ReadAll(path), "[Load]\r\nDestTable=b\r\nLoadType=3\r\nMapColumns=1\r\n[TargetDB]\r\nDatabase=/x.db\r\n");
+  // A second object sees the change, and the first sees an outside change.
+  EXPECT_EQ(TMyIniFile(path).ReadString("load", "loadtype", ""), "3");
+  test::TTempDir other;
+  dir.Write("s.ldr", "[Load]\nDestTable=changed outside\n");
+  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "changed outside");
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Load"}));
+}
+
+TEST(MyIniFile, MissingFileReadsDefaultsAndIsCreatedByTheFirstWrite) {
+  TTempDir dir;
+  TMyIniFile ini(dir.File("new.ini"));
+  EXPECT_EQ(ini.ReadString("A", "B", "dflt"), "dflt");
+  EXPECT_FALSE(ini.SectionExists("A"));
+  ini.WriteString("A", "B", "v");
+  EXPECT_EQ(ReadAll(dir.File("new.ini")), "[A]\nB=v\n");
+}
+
+TEST(MyIniFile, AnsiOnWriteAndUtf8WhenThePageLacksACharacter) {
+  TTempDir dir;
+  TMyIniFile ini(dir.File("s.ldr"));
+  ini.WriteString("Load", "SourceFile", "/data/M\xC3\xBCller.csv");
+  EXPECT_EQ(ReadAll(dir.File("s.ldr")), "[Load]\nSourceFile=/data/M\xFCller.csv\n");  // windows-1252 bytes
+  EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/M\xC3\xBCller.csv");
+
+  // A Cyrillic path cannot be written in windows-1252: the file turns UTF-8 (with
+  // its byte order mark) instead of losing the name to question marks.
+  ini.WriteString("Load", "DestTable", "\xD0\x94\xD0\xB0");
+  EXPECT_EQ(ReadAll(dir.File("s.ldr")),
+            "\xEF\xBB\xBF[Load]\nSourceFile=/data/M\xC3\xBCller.csv\nDestTable=\xD0\x94\xD0\xB0\n");
+  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "\xD0\x94\xD0\xB0");
+  EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/M\xC3\xBCller.csv");
+}
+
+TEST(MyIniFile, Utf16FilesAreReadAndStayUtf16) {
+  TTempDir dir;
+  std::string text = "[Load]\r\nDestTable=t\xC3\xA4\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (unsigned char c : std::string("[Load]\r\nDestTable=t")) bytes += std::string{static_cast<char>(c), '\0'};
+  bytes += std::string("\xE4\x00\r\x00\n\x00", 6);
+  std::string path = dir.Write("u.ldr", bytes);
+  TMyIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "t\xC3\xA4");
+  ini.WriteString("Load", "LoadType", "1");
+  std::string after = ReadAll(path);
+  EXPECT_EQ(after.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(TMyIniFile(path).ReadString("Load", "LoadType", ""), "1");
+}
+
+TEST(MyIniFile, IntegerParsing) {
+  int64_t v = 0;
+  EXPECT_TRUE(TryParseIniInteger(" 12 ", v));
+  EXPECT_EQ(v, 12);
+  EXPECT_TRUE(TryParseIniInteger("0xFFFFFFFFFFFFFFFF", v));
+  EXPECT_EQ(v, -1);
+  EXPECT_FALSE(TryParseIniInteger("99999999999999999999", v));
+  EXPECT_FALSE(TryParseIniInteger("0x", v));
+  EXPECT_FALSE(TryParseIniInteger("-", v));
+  EXPECT_FALSE(TryParseIniInteger("1.5", v));
+}
+
+}  // namespace
+}  // namespace tabulon
