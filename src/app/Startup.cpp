@@ -2,6 +2,9 @@
 
 #include "log/DebugHelper.h"
 #include "log/Log.h"
+#include "settings/AppSettings.h"
+#include "settings/DBImportSettings.h"
+#include "settings/DBReadSettings.h"
 #include "settings/PlatformSettings.h"
 
 namespace tabulon {
@@ -10,6 +13,9 @@ void RunStartupActions() {
   TLog::Initialize();
   TDebugHelper::Initialize();
   LoadPlatformSettings();
+  TDBImportSettings::LoadSettings();
+  TDBReadSettings::LoadSettings();
+  TAppSettings::LoadSettings();
 }
 
 }  // namespace tabulon

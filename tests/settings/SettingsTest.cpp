@@ -62,3 +62,78 @@ TEST_F(PlatformSettingsTest, UnknownCodePageKeepsTheDefault) {
 
 }  // namespace
 }  // namespace tabulon
+
+#include "settings/AppSettings.h"
+#include "settings/DBImportSettings.h"
+#include "settings/DBReadSettings.h"
+
+namespace tabulon {
+namespace {
+
+class ConfigIniTest : public ::testing::Test {
+ protected:
+  void TearDown() override { DeleteFileAt(ConfigIniFileName()); }
+};
+
+TEST_F(ConfigIniTest, ReadBufferFallsBackToUnloadWhen50OrMissing) {
+  struct Case {
+    const char* ini;
+    int expected;
+  } cases[] = {
+      {"[Unload]\nReadBuffer=200\n", 200},                       // absent from DBRead
+      {"[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=200\n", 200},  // 50 counts as unset
+      {"[DBRead]\nReadBuffer=80\n[Unload]\nReadBuffer=200\n", 80},
+      {"[DBRead]\nReadBuffer=lots\n", 50},
+      {"[DBRead]\nReadBuffer=0x20\n", 32},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(ConfigIniFileName(), c.ini);
+    TDBReadSettings::LoadSettings();
+    EXPECT_EQ(TDBReadSettings::ReadBuffer, c.expected) << c.ini;
+  }
+  DeleteFileAt(ConfigIniFileName());
+  TDBReadSettings::LoadSettings();
+  EXPECT_EQ(TDBReadSettings::ReadBuffer, 50);
+}
+
+TEST_F(ConfigIniTest, DefaultFieldTypeLoadsAndSaves) {
+  TDBImportSettings::DefaultFieldType = "";
+  TDBImportSettings::LoadSettings();  // no file: stays empty, file not created
+  EXPECT_EQ(TDBImportSettings::DefaultFieldType, "");
+  EXPECT_FALSE(FileExists(ConfigIniFileName()));
+  TDBImportSettings::DefaultFieldType = "varchar(255)";
+  TDBImportSettings::SaveSettings();
+  TDBImportSettings::DefaultFieldType = "";
+  TDBImportSettings::LoadSettings();
+  EXPECT_EQ(TDBImportSettings::DefaultFieldType, "varchar(255)");
+  EXPECT_NE(test::ReadAll(ConfigIniFileName()).find("[DBImport]"), std::string::npos);
+}
+
+TEST(AppSettings, NotShowLaunchDecidesTheStartDialog) {
+  struct Case {
+    const char* stored;  // nullptr: value absent
+    bool show;
+  } cases[] = {{nullptr, true}, {"-1", false}, {"True", false}, {"true", false}, {"0", true},
+               {"False", true}, {"maybe", true}, {"", true}};
+  for (const auto& c : cases) {
+    if (c.stored)
+      WriteRegString(kProductRegistryKey, "NotShowLaunch", c.stored);
+    else
+      TUserStore::Default().DeleteValue(kProductRegistryKey, "NotShowLaunch");
+    TAppSettings::LoadSettings();
+    EXPECT_EQ(TAppSettings::ShowLaunch, c.show) << (c.stored ? c.stored : "(absent)");
+  }
+  // Absent: the value is created empty.
+  TUserStore::Default().DeleteValue(kProductRegistryKey, "NotShowLaunch");
+  TAppSettings::LoadSettings();
+  EXPECT_EQ(TUserStore::Default().ReadValue(kProductRegistryKey, "NotShowLaunch").value_or("<none>"), "");
+  TAppSettings::ShowLaunch = false;
+  TAppSettings::SaveSettings();
+  EXPECT_EQ(ReadRegString(kProductRegistryKey, "NotShowLaunch"), "-1");
+  TAppSettings::ShowLaunch = true;
+  TAppSettings::SaveSettings();
+  EXPECT_EQ(ReadRegString(kProductRegistryKey, "NotShowLaunch"), "0");
+}
+
+}  // namespace
+}  // namespace tabulon

@@ -1,0 +1,36 @@
+#include "session/TaskSession.h"
+
+#include "platform/FileUtil.h"
+#include "settings/RegistryUtil.h"
+
+namespace tabulon {
+
+void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
+  RecentList.SetKey(std::string(kProductRegistryKey) + "\\" + setting.ListName);
+  Filter = setting.Filter;
+  DefaultExt = setting.DefaultExt;
+  SectionName = setting.SectionName;
+}
+
+void TTaskSession::SaveToFile(const std::string& fileName) {
+  FileName = fileName;
+  if (FileExists(fileName)) CopyFileTo(fileName, fileName + ".bak", true);
+  RecentList.Add(fileName);
+  SaveOptions(fileName);
+}
+
+void TTaskSession::LoadFromFile(const std::string& fileName) {
+  FileName = fileName;
+  RecentList.Add(fileName);
+}
+
+bool TTaskSession::IsChanged() const {
+  if (FileName.empty()) return true;
+  std::unique_ptr<TTaskSession> saved = NewOfSameType();
+  saved->LoadFromFile(FileName);
+  return !saved->SameAs(*this);
+}
+
+std::string TTaskSession::DisplayName() const { return FileName.empty() ? Description() : FileName; }
+
+}  // namespace tabulon
