@@ -1,0 +1,57 @@
+// TDataReader: how the engine, the sampling step and the previews see every
+// source: open, walk forward record by record, column names and values as texts,
+// a record estimate, rewind to a record. Values and names are handed out by
+// reference; a reference stays valid until the reader moves (Next, GotoIndex,
+// Close).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/RttiUtil.h"
+
+namespace tabulon {
+
+class TDataReader : public TObject {
+ public:
+  // 1-based index of the current record (0 before the first).
+  virtual int64_t CurrentIndex() const { return currentIndex_; }
+  // Where the reader stands, for messages: " Row " + index.
+  virtual std::string PositionText() const;
+  virtual bool HasHeader() const { return hasHeader_; }
+  void SetHasHeader(bool value) { hasHeader_ = value; }
+  virtual std::string DebugText() const;
+  // Prepares for reading and positions on the first record.
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void OpenAll() { Open(); }
+  // Open when only the first `count` records will be read.
+  virtual void OpenFirst(int count) {
+    (void)count;
+    Open();
+  }
+  // Positions on the record with that 1-based index; answers the index reached.
+  virtual int64_t GotoIndex(int64_t index) = 0;
+  // A current record exists.
+  virtual bool HasNext() const = 0;
+  virtual void Next() = 0;
+  virtual const std::string& ColumnName(int index) = 0;
+  virtual const std::string& ColumnValue(int index) = 0;
+  // The value as the writer should receive it.
+  virtual const std::string& FilteredValue(int index) { return ColumnValue(index); }
+  // Number of records; may be an upper estimate.
+  virtual int64_t RecordCount() = 0;
+  virtual int ColumnCount() = 0;
+  virtual bool NoRecordCount() const { return false; }
+  // One-line description of the source.
+  virtual std::string SourceDesc() const = 0;
+  // Path of the file that receives rejected rows.
+  virtual std::string BadFileName() const = 0;
+
+ protected:
+  static const std::string& EmptyText();
+  bool hasHeader_ = false;
+  int64_t currentIndex_ = 0;
+};
+
+}  // namespace tabulon

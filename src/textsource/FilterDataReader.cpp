@@ -1,0 +1,9 @@
+#include "textsource/FilterDataReader.h"
+
+namespace tabulon {
+
+std::string TFilterDataReader::DebugText() const {
+  return "FilterDataReader class " + ClassName() + "\r\n " + inner_->DebugText();
+}
+
+}  // namespace tabulon
