@@ -1,0 +1,67 @@
+#include "textsource/FolderScanner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/TestUtil.h"
+
+namespace tabulon {
+namespace {
+
+TEST(FolderScanner, ExtensionOfTheMaskDecidesAndTheFirstFileIsNotEmpty) {
+  test::TTempDir dir;
+  dir.Write("a.csv", "x\n");
+  dir.Write("B.CSV", "y\n");
+  dir.Write("c.csvx", "z\n");
+  dir.Write(".DS_Store", "junk");
+  dir.Write("e.csv", "");
+  TFolderScanner s;
+  s.Folder = dir.Path() + "/";
+  s.Mask = "*.csv";
+  s.Scan();
+  EXPECT_EQ(s.FileCount(), 3u);
+  EXPECT_EQ(s.Files(), (std::vector<std::string>{dir.File("a.csv"), dir.File("B.CSV"), dir.File("e.csv")}));
+  EXPECT_EQ(s.FirstFile(), dir.File("a.csv"));
+
+  dir.Write("a.csv", "");
+  s.Clear();
+  EXPECT_EQ(s.FileCount(), 0u);
+  s.Scan();
+  EXPECT_EQ(s.FirstFile(), dir.File("B.CSV"));
+}
+
+TEST(FolderScanner, RecursiveScanIsDepthFirstAfterTheFolderItself) {
+  test::TTempDir dir;
+  ::mkdir(dir.File("sub").c_str(), 0700);
+  ::mkdir(dir.File("sub/deeper").c_str(), 0700);
+  ::mkdir(dir.File(".hidden").c_str(), 0700);
+  ::mkdir(dir.File("zz").c_str(), 0700);
+  dir.Write("x.csv", "1");
+  dir.Write("sub/y.csv", "2");
+  dir.Write("sub/deeper/w.csv", "3");
+  dir.Write(".hidden/h.csv", "4");
+  dir.Write("zz/z.csv", "5");
+  TFolderScanner s;
+  s.Folder = dir.Path();
+  s.Mask = "*.*";
+  s.Recursive = true;
+  s.Scan();
+  EXPECT_EQ(s.Files(), (std::vector<std::string>{dir.File("x.csv"), dir.File("sub/y.csv"),
+                                                 dir.File("sub/deeper/w.csv"), dir.File("zz/z.csv")}));
+  s.Clear();
+  s.Recursive = false;
+  s.Scan();
+  EXPECT_EQ(s.FileCount(), 1u);
+}
+
+TEST(FolderScanner, MissingFolderScansAsEmpty) {
+  TFolderScanner s;
+  s.Folder = "/no/such/folder/";
+  s.Mask = "*.csv";
+  s.Scan();
+  EXPECT_EQ(s.FileCount(), 0u);
+  EXPECT_EQ(s.FirstFile(), "");
+}
+
+}  // namespace
+}  // namespace tabulon
