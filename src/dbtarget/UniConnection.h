@@ -1,0 +1,142 @@
+// The data-access connection of the database target: one SQLite database file,
+// opened either by the system SQLite (no password) or by the renamed SQLCipher copy
+// (a password, or the "EncryptionKey" option, is given). Queries (UniQuery.h),
+// scripts (UniScript.h) and catalogue reads (SqliteCatalog.h) run over it.
+//
+// Design note: the two engines are reached through one function table
+// (SqlEngineApi.h), so every statement path is written once. Opening checks the
+// file at once (SQLite itself opens lazily), so a wrong password, a file that is
+// not a database or a missing folder fail at logon with a clear message instead
+// of at the first statement.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/RttiUtil.h"
+#include "dbtarget/SqlEngineApi.h"
+#include "platform/Errors.h"
+#include "platform/NameValueList.h"
+
+namespace tabulon {
+
+class TUniQuery;
+
+// A failure reported by the database engine; the message is the engine's own text
+// (with a short hint where the engine's words are known to mislead).
+class EDatabaseError : public EError {
+ public:
+  EDatabaseError(const std::string& message, int errorCode) : EError(message), errorCode_(errorCode) {}
+  // SQLite's primary result code (5 busy, 8 read-only, 26 not a database …).
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
+// The provider object of a database kind; the connection names its provider.
+class TUniProvider : public TComponent {
+ public:
+  using TComponent::TComponent;
+  virtual std::string GetProviderName() const = 0;
+};
+
+// The SQLite provider ("SQLite").
+class TSQLiteUniProvider : public TUniProvider {
+ public:
+  using TUniProvider::TUniProvider;
+  std::string GetProviderName() const override { return "SQLite"; }
+};
+
+class TUniConnection : public TObject {
+ public:
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+  TUniConnection();
+  ~TUniConnection() override;
+  TUniConnection(const TUniConnection&) = delete;
+  TUniConnection& operator=(const TUniConnection&) = delete;
+
+  // Settings; changing them while connected takes effect at the next Connect.
+  std::string ProviderName;
+  std::string Database;  // the database file path (":memory:" for a private in-memory database)
+  std::string Password;  // empty: a plain file; otherwise the file's encryption password
+  std::string Username;  // unused by SQLite; part of the connection's display name
+  std::string Server;    // unused by SQLite
+  int Port = 0;          // unused by SQLite
+  bool LoginPrompt = false;
+  // Provider-specific options (name=value, names without regard to case):
+  //  "ForceCreateDatabase" = "True": create the file when it is missing (else that fails);
+  //  "ReadOnly" = "True": open the file for reading only;
+  //  "EncryptionKey": the password, when not empty it wins over Password;
+  //  "EncryptionAlgorithm": recorded only; every algorithm name opens SQLCipher's
+  //    standard format, so the first name tried opens any encrypted file;
+  //  "UseUnicode", "Direct", "NativeDate": recorded only (texts are always UTF-8).
+  TNameValueList SpecificOptions;
+
+  // How long a statement waits for another connection's lock before it fails.
+  int BusyTimeoutMs() const { return busyTimeoutMs_; }
+  void SetBusyTimeoutMs(int ms);
+
+  // Opens the database. Fails with EDatabaseError naming the file when: the
+  // provider is not "SQLite"; the name is empty; its folder does not exist; the file
+  // does not exist and "ForceCreateDatabase" is not "True"; the engine cannot open
+  // it; it is not a database; the password is wrong; a password is given for a plain
+  // file. Nothing is left open after a failure. Connecting twice is harmless.
+  void Connect();
+  // Closes the database: queries on it lose their prepared statements; an open
+  // transaction is rolled back by the engine.
+  void Disconnect();
+  bool Connected() const { return db_ != nullptr; }
+  void SetConnected(bool value) { value ? Connect() : Disconnect(); }
+
+  // True when the open database is handled by the encrypting engine.
+  bool IsEncrypted() const { return Connected() && api_->hasCodec; }
+
+  // Runs one statement without parameters; answers the rows it changed.
+  int64_t ExecSQL(std::string_view sql);
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // The version text of the engine serving the open database ("3.40.1"); empty
+  // when not connected.
+  std::string ServerVersion() const;
+  // "SQLite 3.40.1" or "SQLCipher (SQLite 3.15.2)"; empty when not connected.
+  std::string ServerVersionFull() const;
+
+  // Changes the password of the open database file: re-keys an encrypted file,
+  // encrypts a plain one (new password not empty) or decrypts an encrypted one (new
+  // password empty). The file is rewritten beside the original and renamed over it,
+  // so a failure leaves the original untouched. Reconnects with the new password.
+  void ChangePassword(const std::string& newPassword);
+
+  // For the query, script and catalogue code of this layer.
+  const TabSqlEngineApi& Engine() const { return *api_; }
+  TabSqlDb* Handle() const { return db_; }
+  // Raises EDatabaseError unless connected: "Connection is not open".
+  void CheckConnected() const;
+  // The engine's last message on this connection, with a hint for a busy database.
+  std::string LastErrorText() const;
+  int LastErrorCode() const;
+  [[noreturn]] void RaiseLastError() const;
+
+  void AttachQuery(TUniQuery* query) { queries_.insert(query); }
+  void DetachQuery(TUniQuery* query) { queries_.erase(query); }
+
+ private:
+  std::string EffectiveKey() const;
+  void OpenEngine(const TabSqlEngineApi& api, const std::string& key, int flags);
+  void CloseHandle();
+
+  const TabSqlEngineApi* api_;
+  TabSqlDb* db_ = nullptr;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
+  std::set<TUniQuery*> queries_;
+};
+
+}  // namespace tabulon
