@@ -6,6 +6,7 @@
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
 #include "settings/PlatformSettings.h"
+#include "values/SqliteDateFormatParser.h"
 
 namespace tabulon {
 
@@ -16,6 +17,7 @@ void RunStartupActions() {
   TDBImportSettings::LoadSettings();
   TDBReadSettings::LoadSettings();
   TAppSettings::LoadSettings();
+  RegisterDateFormatParsers();
 }
 
 }  // namespace tabulon

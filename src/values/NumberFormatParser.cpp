@@ -1,0 +1,280 @@
+#include "values/NumberFormatParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Locale.h"
+#include "platform/Utf8.h"
+#include "values/ConvertError.h"
+
+namespace tabulon {
+
+namespace {
+
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view TrimView(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n && IsBlank(s[i])) ++i;
+  while (n > i && IsBlank(s[n - 1])) --n;
+  return s.substr(i, n - i);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+void TrimInPlace(std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && IsBlank(s[n - 1])) --n;
+  s.resize(n);
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  if (i > 0) s.erase(0, i);
+}
+
+void RemoveChar(std::string& s, char c) {
+  if (s.find(c) == std::string::npos) return;
+  size_t w = 0;
+  for (char ch : s)
+    if (ch != c) s[w++] = ch;
+  s.resize(w);
+}
+
+void ReplaceChar(std::string& s, char from, std::string_view to) {
+  if (s.find(from) == std::string::npos) return;
+  if (to.size() == 1) {
+    for (char& ch : s)
+      if (ch == from) ch = to[0];
+    return;
+  }
+  std::string r;
+  r.reserve(s.size() + 8);
+  for (char ch : s) {
+    if (ch == from)
+      r.append(to);
+    else
+      r.push_back(ch);
+  }
+  s.swap(r);
+}
+
+// "12-" -> "-12"; then dots (grouping) dropped and the comma becomes the point.
+std::string CommaConversion(std::string_view text) {
+  std::string s;
+  if (!text.empty() && text.back() == '-') {
+    s.reserve(text.size());
+    s.push_back('-');
+    s.append(text.substr(0, text.find('-')));
+  } else {
+    s.assign(text);
+  }
+  RemoveChar(s, '.');
+  for (char& ch : s)
+    if (ch == ',') ch = '.';
+  return s;
+}
+
+// The text after the first occurrence of `marker`, without one final ")"; empty
+// when the marker does not occur.
+std::string AfterMarker(std::string_view text, std::string_view marker) {
+  size_t p = text.find(marker);
+  if (p == std::string_view::npos) return {};
+  std::string_view rest = text.substr(p + marker.size());
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  if (!rest.empty() && rest.back() == ')') rest.remove_suffix(1);
+  return std::string(rest);
+}
+
+// "$" + text read as a signed 64-bit integer: up to 64 bits of hexadecimal digits
+// (sixteen digits reach the negative range, as two's complement).
+int64_t ReadHex(std::string_view text) {
+  auto fail = [&]() -> int64_t { throw EConvertError("'$" + std::string(text) + "' is not a valid integer value"); };
+  if (text.empty()) return fail();
+  uint64_t v = 0;
+  for (char c : text) {
+    unsigned d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<unsigned>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<unsigned>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<unsigned>(c - 'a' + 10);
+    else
+      return fail();
+    if (v > (UINT64_MAX >> 4)) return fail();
+    v = (v << 4) | d;
+  }
+  return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+std::string NumberFormatName(TNumberFormat format) {
+  switch (format) {
+    case TNumberFormat::nfUndefined: return "nfUndefined";
+    case TNumberFormat::nfNethedland: return "nfNethedland";
+    case TNumberFormat::nfBoolean: return "nfBoolean";
+    case TNumberFormat::nfHex: return "nfHex";
+    case TNumberFormat::nfDollar: return "nfDollar";
+    case TNumberFormat::nfNumberInt: return "nfNumberInt";
+    case TNumberFormat::nfNumberLong: return "nfNumberLong";
+    case TNumberFormat::nfNormal: return "nfNormal";
+  }
+  return "nfUndefined";
+}
+
+void DequoteInPlace(std::string& text, char quote) {
+  if (text.size() < 2 || text.front() != quote || text.back() != quote) return;
+  size_t w = 0;
+  size_t end = text.size() - 1;
+  for (size_t r = 1; r < end; ++r) {
+    text[w++] = text[r];
+    if (text[r] == quote && r + 1 < end && text[r + 1] == quote) ++r;
+  }
+  text.resize(w);
+}
+
+std::string FloatToText(double value, std::string_view decimalSeparator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";
+  // 15 significant digits, rounded once; the exponent is read after rounding.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  std::string text(buf);
+  size_t e = text.find('e');
+  int exponent = std::atoi(text.c_str() + e + 1);
+  std::string mantissa = text.substr(0, e);  // "-d.dddddddddddddd"
+  bool negative = mantissa[0] == '-';
+  std::string digits;
+  for (char c : mantissa)
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -5) {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.append(decimalSeparator);
+      out.append(digits, 1);
+    }
+    out.push_back('E');
+    out.append(std::to_string(exponent));
+  } else if (exponent < 0) {
+    out.push_back('0');
+    out.append(decimalSeparator);
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(digits);
+  } else {
+    size_t intDigits = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= intDigits) {
+      out.append(digits);
+      out.append(intDigits - digits.size(), '0');
+    } else {
+      out.append(digits, 0, intDigits);
+      out.append(decimalSeparator);
+      out.append(digits, intDigits);
+    }
+  }
+  return out;
+}
+
+TNumberFormatParser::TNumberFormatParser() : decimalSeparator_(SystemLocale().DecimalSeparator) {
+  commaSystem_ = decimalSeparator_ == ",";
+  std::string_view sep = TrimView(decimalSeparator_);
+  replacePoint_ = !sep.empty() && !commaSystem_ && decimalSeparator_ != ".";
+}
+
+TNumberFormat TNumberFormatParser::DetectFormat(std::string_view text) const {
+  // 1. Decimal comma or trailing minus.
+  if (!text.empty() && text.back() == '-') return TNumberFormat::nfNethedland;
+  size_t comma = text.find(',');
+  if (comma != std::string_view::npos) {
+    std::string_view after = text.substr(comma + 1);
+    if (!after.empty()) {
+      size_t length = Utf8Length(after);
+      if (length != 3 && after.find(',') == std::string_view::npos) return TNumberFormat::nfNethedland;
+      if (length == 3 && (text.substr(0, comma) == "0" || commaSystem_)) return TNumberFormat::nfNethedland;
+    }
+  }
+  // 2. Yes/no words.
+  std::string_view trimmed = TrimView(text);
+  if (trimmed.size() <= 5) {
+    std::string lower = AsciiLower(trimmed);
+    static const char* const words[] = {"true", "false", "y", "n", "yes", "no", "\xE6\x98\xAF", "\xE5\x90\xA6"};
+    for (const char* w : words)
+      if (lower == w) return TNumberFormat::nfBoolean;
+  }
+  // 3. Hexadecimal: digits and upper-case A-F, at least one letter.
+  bool letter = false, allHex = !text.empty();
+  for (char c : text) {
+    if (c >= 'A' && c <= 'F')
+      letter = true;
+    else if (c < '0' || c > '9') {
+      allHex = false;
+      break;
+    }
+  }
+  if (allHex && letter) return TNumberFormat::nfHex;
+  // 4.-6. Prefixes.
+  if (StartsWith(trimmed, "$") || StartsWith(trimmed, "US$")) return TNumberFormat::nfDollar;
+  if (StartsWith(trimmed, "NumberInt")) return TNumberFormat::nfNumberInt;
+  if (StartsWith(trimmed, "NumberLong")) return TNumberFormat::nfNumberLong;
+  return TNumberFormat::nfNormal;
+}
+
+std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat format, std::string_view mode) const {
+  const bool db = mode == "DB";
+  std::string s;
+  switch (format) {
+    case TNumberFormat::nfNethedland:
+      s = CommaConversion(text);
+      // A decimal-comma machine reads its own form, but not a trailing minus or
+      // grouping dots: only those are rewritten.
+      if (db && commaSystem_)
+        for (char& ch : s)
+          if (ch == '.') ch = ',';
+      break;
+    case TNumberFormat::nfBoolean: {
+      std::string lower = AsciiLower(TrimView(text));
+      s = (lower == "true" || lower == "y" || lower == "yes" || lower == "\xE6\x98\xAF") ? "1" : "0";
+      break;
+    }
+    case TNumberFormat::nfHex:
+      // The plain form always uses the point, so a long value in exponent form
+      // stays one SQL literal on a decimal-comma machine.
+      s = FloatToText(static_cast<double>(ReadHex(text)), db ? std::string_view(decimalSeparator_) : ".");
+      break;
+    case TNumberFormat::nfDollar: {
+      size_t p = text.find('$');
+      s.assign(p == std::string_view::npos ? text : text.substr(p + 1));
+      break;
+    }
+    case TNumberFormat::nfNumberInt:
+      s = AfterMarker(text, "NumberInt(");
+      break;
+    case TNumberFormat::nfNumberLong:
+      s = AfterMarker(text, "NumberLong(");
+      break;
+    case TNumberFormat::nfNormal:
+    case TNumberFormat::nfUndefined:
+      s.assign(text);
+      if (db && commaSystem_) {
+        for (char& ch : s)
+          if (ch == '.') ch = ',';
+      } else {
+        RemoveChar(s, ',');
+      }
+      break;
+  }
+  if (db && replacePoint_) ReplaceChar(s, '.', decimalSeparator_);
+  DequoteInPlace(s, '\'');
+  DequoteInPlace(s, '"');
+  TrimInPlace(s);
+  return s;
+}
+
+}  // namespace tabulon

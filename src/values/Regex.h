@@ -1,0 +1,51 @@
+// TRegex: one PCRE2 pattern (8-bit, UTF mode, "$" only at the very end),
+// compiled and JIT-compiled once when constructed; matching allocates nothing
+// (each thread keeps one match block). Subjects must be valid UTF-8: callers check
+// once with IsValidUtf8 (an invalid text never reaches PCRE2, which would
+// otherwise report an error or, on the JIT path, misbehave).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+class TRegex {
+ public:
+  static constexpr int kMaxGroups = 15;
+
+  // Capture spans of the last match: group i is Text(i); an unset group is empty.
+  struct TGroups {
+    std::array<size_t, 2 * (kMaxGroups + 1)> Offsets{};
+    std::string_view Subject;
+    int Count = 0;  // groups + 1 (group 0 is the whole match)
+    bool IsSet(int i) const;
+    std::string_view Text(int i) const;
+  };
+
+  // Raises EError "Invalid regular expression: " + pattern + ": " + reason.
+  explicit TRegex(std::string pattern);
+  ~TRegex();
+  TRegex(const TRegex&) = delete;
+  TRegex& operator=(const TRegex&) = delete;
+
+  const std::string& Pattern() const { return pattern_; }
+  int GroupCount() const { return groupCount_; }
+
+  // Whether the pattern matches `subject` (valid UTF-8). A match that needs more
+  // than 10000 backtracking steps (only pathological texts do) counts as none.
+  bool Matches(std::string_view subject) const;
+  // The same, filling `groups` on success.
+  bool Match(std::string_view subject, TGroups& groups) const;
+
+ private:
+  int Run(std::string_view subject) const;
+
+  std::string pattern_;
+  void* code_ = nullptr;  // pcre2_code_8
+  bool jit_ = false;
+  int groupCount_ = 0;
+};
+
+}  // namespace tabulon
