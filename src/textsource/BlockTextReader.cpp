@@ -1,0 +1,319 @@
+#include "textsource/BlockTextReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "log/Log.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Utf8.h"
+#include "textsource/CharsetUtil.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tabulon {
+
+namespace {
+
+constexpr size_t kNoBreak = static_cast<size_t>(-1);
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The first CR or LF in [p, end), or end.
+inline const char* FindBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (m) return p + __builtin_ctz(static_cast<unsigned>(m));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\n' || *p == '\r') return p;
+  return end;
+}
+
+bool AllZero(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TBlockTextReader::TBlockTextReader() : TBlockTextReader(TBlockTextReaderLimits{}) {}
+
+TBlockTextReader::TBlockTextReader(const TBlockTextReaderLimits& limits) : limits_(limits) {
+  if (limits_.BlockSize == 0) limits_.BlockSize = 1;
+  encodingName_ = kEncodingAnsi;
+}
+
+TBlockTextReader::~TBlockTextReader() = default;
+
+void TBlockTextReader::Close() {
+  file_.reset();
+  memory_.reset();
+  fileName_.clear();
+  bom_.clear();
+  fileSize_ = 0;
+  startPosition_ = 0;
+  Reset();
+}
+
+void TBlockTextReader::Open(const std::string& fileName) {
+  Close();
+  // One open serves the mark, the size and the reading, so a file replaced or
+  // removed in between cannot give a mark of one file and the text of another.
+  auto file = std::make_unique<TFileByteStream>(fileName);
+  char head[3];
+  size_t n = file->ReadAt(0, head, sizeof head);
+  std::string bom = BomFromBytes(std::string_view(head, n));
+  std::unique_ptr<TMemoryByteStream> memory;
+  if (file->Size() < limits_.MemoryCopyLimit) {
+    memory = std::make_unique<TMemoryByteStream>(file->ReadAll());
+    file.reset();
+  }
+  fileName_ = fileName;
+  bom_ = std::move(bom);
+  fileSize_ = memory ? memory->Size() : file->Size();
+  file_ = std::move(file);
+  memory_ = std::move(memory);
+  SetEncodingName(kEncodingAutoDetect);
+}
+
+void TBlockTextReader::SetEncodingName(const std::string& name) {
+  encodingName_ = (!name.empty() && name != kEncodingAutoDetect) ? name : BomToEncodingName(bom_);
+  TLogger& log = TLog::Global();
+  if (log.Enabled(llDebug)) log.Debug("BlockTextReader EncodingName " + encodingName_);
+  if (encodingName_ == kEncodingUnicodeBigEndian)
+    decoder_ = TDecoder::Utf16BE;
+  else if (encodingName_ == kEncodingUnicode)
+    decoder_ = TDecoder::Utf16LE;
+  else if (encodingName_ == kEncodingUtf8)
+    decoder_ = TDecoder::Utf8;
+  else
+    decoder_ = TDecoder::Ansi;
+  ansi_ = &AnsiCodePage();
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii.push_back(static_cast<char>(c));
+  ansiKeepsAscii_ = ansi_->IsSingleByte() && ansi_->Decode(ascii) == ascii;
+  Reset();
+}
+
+void TBlockTextReader::SetStartPosition(int64_t position) {
+  startPosition_ = std::clamp<int64_t>(position, 0, fileSize_);
+  Reset();
+}
+
+void TBlockTextReader::Reset() {
+  winStart_ = startPosition_;
+  winLen_ = 0;
+  consumed_ = 0;
+  pendingCr_ = false;
+  firstFill_ = true;
+  text_ = {};
+  lines_.clear();
+  lineIndex_ = 0;
+  currentLine_.clear();
+  lineNo_ = 0;
+  if (raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
+  if (decoded_.size() > 8 * limits_.BlockSize) std::string().swap(decoded_);
+}
+
+bool TBlockTextReader::BytesRemain() const {
+  return consumed_ < winLen_ || winStart_ + static_cast<int64_t>(winLen_) < fileSize_;
+}
+
+const char* TBlockTextReader::WindowData() const {
+  return memory_ ? memory_->Bytes().data() + winStart_ : raw_.data();
+}
+
+bool TBlockTextReader::ReadMore() {
+  int64_t readPos = winStart_ + static_cast<int64_t>(winLen_);
+  if (readPos >= fileSize_) return false;
+  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(limits_.BlockSize), fileSize_ - readPos));
+  if (memory_) {
+    winLen_ += want;
+    return true;
+  }
+  if (raw_.size() < winLen_ + want) raw_.resize(std::max(winLen_ + want, raw_.size() * 2));
+  size_t n = file_->ReadAt(readPos, raw_.data() + winLen_, want);
+  winLen_ += n;
+  if (n < want) fileSize_ = readPos + static_cast<int64_t>(n);  // the file shrank while open
+  return n > 0;
+}
+
+size_t TBlockTextReader::FindLastBreak(const char* data, size_t from, size_t to) const {
+  if (decoder_ == TDecoder::Utf16LE || decoder_ == TDecoder::Utf16BE) {
+    const size_t hi = decoder_ == TDecoder::Utf16LE ? 1 : 0;  // index of the unit's high byte
+    for (size_t k = to & ~size_t{1}; k >= from + 2; k -= 2) {
+      const char* u = data + k - 2;
+      if (u[hi] == 0 && (u[1 - hi] == '\n' || u[1 - hi] == '\r')) return k;
+    }
+    return kNoBreak;
+  }
+  for (size_t k = to; k > from; --k) {
+    char c = data[k - 1];
+    if (c == '\n' || c == '\r') return k;
+  }
+  return kNoBreak;
+}
+
+void TBlockTextReader::FillBlock() {
+  lines_.clear();
+  lineIndex_ = 0;
+  text_ = {};
+  // The previous block's lines are all delivered: its bytes can go.
+  if (consumed_ > 0) {
+    if (!memory_) std::memmove(raw_.data(), raw_.data() + consumed_, winLen_ - consumed_);
+    winStart_ += static_cast<int64_t>(consumed_);
+    winLen_ -= consumed_;
+    consumed_ = 0;
+  }
+  const bool wide = decoder_ == TDecoder::Utf16LE || decoder_ == TDecoder::Utf16BE;
+  const size_t unit = wide ? 2 : 1;
+  const size_t hi = decoder_ == TDecoder::Utf16LE ? 1 : 0;
+  auto isUnit = [&](const char* u, char c) { return wide ? (u[hi] == 0 && u[1 - hi] == c) : *u == c; };
+
+  // Find the cut: right after the last line break of the window, reading on in
+  // block-size steps while the window holds none. The bytes kept from the previous
+  // block hold no break, so only new bytes are searched.
+  size_t skip = 0;
+  bool crChecked = !pendingCr_;
+  size_t scanned = winLen_ & ~(unit - 1);
+  size_t cut;
+  bool endsAtBreak = false;
+  for (;;) {
+    if (!crChecked && winLen_ >= unit) {
+      if (isUnit(WindowData(), '\n')) skip = unit;  // the LF of a CR LF cut between two blocks
+      crChecked = true;
+      scanned = std::max(scanned, skip);
+    }
+    size_t found = FindLastBreak(WindowData(), scanned, winLen_);
+    if (found != kNoBreak) {
+      cut = found;
+      endsAtBreak = true;
+      break;
+    }
+    scanned = winLen_ & ~(unit - 1);
+    if (winLen_ - skip > limits_.MaxLineBytes)
+      throw ETextDecodeError("Line " + std::to_string(lineNo_ + 1) + " of file \"" + fileName_ +
+                             "\" is longer than " + std::to_string(limits_.MaxLineBytes) + " bytes");
+    if (!ReadMore()) {
+      cut = winLen_;
+      break;
+    }
+  }
+
+  const char* data = WindowData();
+  DecodeBlock(std::string_view(data + skip, cut > skip ? cut - skip : 0), winStart_ + static_cast<int64_t>(skip));
+  SplitLines();
+  if (firstFill_ && !lines_.empty() && text_.substr(lines_[0].offset, 3) == kUtf8Mark) {
+    lines_[0].offset += 3;
+    lines_[0].length -= 3;
+  }
+  firstFill_ = false;
+  pendingCr_ = endsAtBreak && cut >= skip + unit && isUnit(data + cut - unit, '\r');
+  consumed_ = cut;
+}
+
+void TBlockTextReader::FailNul(int64_t offset) const {
+  throw ETextDecodeError("File \"" + fileName_ + "\" holds a NUL character at byte " + std::to_string(offset) +
+                         ": it is binary or not in the encoding \"" + encodingName_ + "\"");
+}
+
+std::string_view TBlockTextReader::DropNulPadding(std::string_view raw, int64_t rawOffset) const {
+  const void* p = std::memchr(raw.data(), 0, raw.size());
+  if (!p) return raw;
+  size_t i = static_cast<size_t>(static_cast<const char*>(p) - raw.data());
+  if (!AllZero(raw.data() + i, raw.size() - i)) FailNul(rawOffset + static_cast<int64_t>(i));
+  return raw.substr(0, i);
+}
+
+void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
+  switch (decoder_) {
+    case TDecoder::Utf16LE:
+    case TDecoder::Utf16BE: {
+      size_t need = Utf16ToUtf8MaxSize(raw.size());
+      if (decoded_.size() < need) decoded_.resize(need);
+      size_t len = Utf16ToUtf8(raw, decoder_ == TDecoder::Utf16BE, decoded_.data());
+      text_ = std::string_view(decoded_.data(), len);
+      if (const void* nul = std::memchr(text_.data(), 0, text_.size())) {
+        // U+0000 comes only from a zero code unit: find it among the bytes.
+        size_t k = 0;
+        while (k + 1 < raw.size() && (raw[k] != 0 || raw[k + 1] != 0)) k += 2;
+        if (!AllZero(raw.data() + k, raw.size() - k)) FailNul(rawOffset + static_cast<int64_t>(k));
+        text_ = text_.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text_.data()));
+      }
+      return;
+    }
+    case TDecoder::Utf8:
+      raw = DropNulPadding(raw, rawOffset);
+      if (IsStrictUtf8(raw)) {
+        text_ = raw;
+        return;
+      }
+      // Not UTF-8 after all: this block is read with the ANSI code page. A UTF-8
+      // mark at the start is still a mark, not three ANSI characters.
+      if (firstFill_ && raw.substr(0, 3) == kUtf8Mark) raw.remove_prefix(3);
+      break;
+    case TDecoder::Ansi:
+      raw = DropNulPadding(raw, rawOffset);
+      if (ansiKeepsAscii_ && IsAscii(raw)) {
+        text_ = raw;
+        return;
+      }
+      break;
+  }
+  decoded_.clear();
+  ansi_->DecodeAppend(raw, decoded_);
+  text_ = decoded_;
+}
+
+void TBlockTextReader::SplitLines() {
+  const char* base = text_.data();
+  const char* end = base + text_.size();
+  const char* p = base;
+  while (p < end) {
+    const char* q = FindBreak(p, end);
+    lines_.push_back({static_cast<size_t>(p - base), static_cast<size_t>(q - p)});
+    if (q == end) break;
+    p = q + 1;
+    if (*q == '\r' && p < end && *p == '\n') ++p;
+  }
+}
+
+bool TBlockTextReader::HasMoreLines() {
+  while (lineIndex_ >= lines_.size() && BytesRemain()) FillBlock();
+  return lineIndex_ < lines_.size();
+}
+
+void TBlockTextReader::ReadLine() {
+  while (lineIndex_ >= lines_.size() && BytesRemain()) FillBlock();
+  if (lineIndex_ < lines_.size()) {
+    const TLineSpan& s = lines_[lineIndex_++];
+    currentLine_.assign(text_.data() + s.offset, s.length);
+  } else {
+    currentLine_.clear();
+  }
+  ++lineNo_;
+}
+
+void ReadFirstLines(const std::string& fileName, int count, std::vector<std::string>& lines,
+                    const std::string& encodingName) {
+  lines.clear();
+  if (count <= 0) return;
+  TBlockTextReader reader;
+  reader.Open(fileName);
+  reader.SetEncodingName(encodingName);
+  reader.SetStartPosition(0);
+  while (static_cast<int>(lines.size()) < count && reader.HasMoreLines()) {
+    reader.ReadLine();
+    lines.push_back(TrimRight(reader.CurrentLine()));
+  }
+}
+
+}  // namespace tabulon

@@ -1,0 +1,151 @@
+// TBlockTextReader: a text file of any size and encoding as a stream of decoded
+// UTF-8 lines.
+//
+// Read this first. The file is read in blocks of about 4 MiB (files under 100 MiB
+// are first copied whole into memory). Each block is cut right after its last line
+// break (LF, or CR for files that end lines with CR alone), so a block always holds
+// whole lines and no multi-byte character is ever split: the bytes after the cut wait
+// for the next block. A line longer than a block makes its block grow in block-size
+// steps until a break (or the end of the file) turns up. The one state carried from
+// block to block is a CR at the very end of a block, whose LF may open the next one.
+//
+// A block is decoded as a whole, never a character at a time through a virtual call:
+// "UTF-8" blocks are validated and cut in place (no copy at all), ANSI blocks that are
+// pure ASCII likewise; other ANSI blocks go through the code page's table, UTF-16
+// blocks through a vector decoder. A "UTF-8" block that is not valid UTF-8 is read
+// with the ANSI code page instead. Lines are kept as offsets into the block's text
+// and copied out one at a time by ReadLine.
+//
+// NUL characters: a run of NULs that goes on to the end of a block is padding and is
+// dropped; a NUL with any other text after it means the file is binary or read in
+// the wrong encoding, and raises ETextDecodeError rather than losing the rest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "textsource/ByteStream.h"
+
+namespace tabulon {
+
+class TAnsiCodePage;
+
+// A file that cannot be read as text in the encoding in force: a NUL character in the
+// middle of the text, or a line beyond the line length limit.
+class ETextDecodeError : public EError {
+ public:
+  explicit ETextDecodeError(const std::string& message) : EError(message) {}
+};
+
+// Sizes the reader works with; the defaults are the product's, tests shrink them to
+// push every boundary case into tiny files.
+struct TBlockTextReaderLimits {
+  size_t BlockSize = 4194304;            // bytes read per step (4 MiB)
+  int64_t MemoryCopyLimit = 104857600;   // files smaller than this are copied whole into memory
+  size_t MaxLineBytes = 268435456;       // longest line accepted (256 MiB of raw bytes)
+};
+
+class TBlockTextReader {
+ public:
+  TBlockTextReader();
+  explicit TBlockTextReader(const TBlockTextReaderLimits& limits);
+  ~TBlockTextReader();
+  TBlockTextReader(const TBlockTextReader&) = delete;
+  TBlockTextReader& operator=(const TBlockTextReader&) = delete;
+
+  // Opens the file (closing the previous one), reads its byte order mark and sets the
+  // encoding to "Auto Detect". Raises EFOpenError when the file is missing, unreadable
+  // or not a regular file; the reader is then closed (no lines).
+  void Open(const std::string& fileName);
+
+  // Sets the encoding by name. "Auto Detect" or "" resolve from the mark read at Open
+  // (no mark: "Ansi"); a name outside the five is read as "Ansi". Reading starts
+  // again at the start position. Logs "BlockTextReader EncodingName " + name (debug).
+  void SetEncodingName(const std::string& name);
+  // The resolved name in force (never "Auto Detect").
+  const std::string& EncodingName() const { return encodingName_; }
+
+  // Byte offset where reading begins and where Reset returns (clamped to the file);
+  // reading starts again there.
+  void SetStartPosition(int64_t position);
+  int64_t StartPosition() const { return startPosition_; }
+
+  // Back to the start position: the next ReadLine delivers the first line again.
+  void Reset();
+
+  // True while a line remains to be read. May read ahead a block to find out.
+  bool HasMoreLines();
+  // Moves to the next line (empty when none is left) and counts it in LineNo.
+  // Raises ETextDecodeError for a NUL inside the text or an over-long line, and
+  // EInOutError when the file cannot be read.
+  void ReadLine();
+  const std::string& CurrentLine() const { return currentLine_; }
+  // Lines delivered since Open or Reset.
+  int64_t LineNo() const { return lineNo_; }
+
+  const std::string& FileName() const { return fileName_; }
+  const std::string& Bom() const { return bom_; }
+  int64_t FileSize() const { return fileSize_; }
+  // Bytes of the file taken into lines so far, from offset 0: the measure for
+  // progress (never the decoded length, which differs for UTF-16).
+  int64_t BytePosition() const { return winStart_ + static_cast<int64_t>(consumed_); }
+
+ private:
+  enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
+  struct TLineSpan {
+    size_t offset;
+    size_t length;
+  };
+
+  void Close();
+  bool BytesRemain() const;
+  const char* WindowData() const;
+  bool ReadMore();
+  size_t FindLastBreak(const char* data, size_t from, size_t to) const;
+  void FillBlock();
+  void DecodeBlock(std::string_view raw, int64_t rawOffset);
+  std::string_view DropNulPadding(std::string_view raw, int64_t rawOffset) const;
+  void SplitLines();
+  [[noreturn]] void FailNul(int64_t offset) const;
+
+  TBlockTextReaderLimits limits_;
+  std::string fileName_;
+  std::string bom_;
+  std::string encodingName_;
+  TDecoder decoder_ = TDecoder::Ansi;
+  const TAnsiCodePage* ansi_ = nullptr;  // not owned: the process's code page
+  bool ansiKeepsAscii_ = false;          // the page decodes ASCII bytes to themselves
+  std::unique_ptr<TFileByteStream> file_;
+  std::unique_ptr<TMemoryByteStream> memory_;  // the whole file, when it is small
+  int64_t fileSize_ = 0;
+  int64_t startPosition_ = 0;
+
+  // The window: bytes from file offset winStart_, winLen_ of them; the first
+  // consumed_ belong to the block whose lines are being delivered.
+  std::string raw_;  // the window's bytes when streaming from the file
+  int64_t winStart_ = 0;
+  size_t winLen_ = 0;
+  size_t consumed_ = 0;
+  bool pendingCr_ = false;  // the last block ended with CR
+  bool firstFill_ = true;
+
+  std::string decoded_;    // text of a block that could not be used in place
+  std::string_view text_;  // text of the current block
+  std::vector<TLineSpan> lines_;
+  size_t lineIndex_ = 0;
+  std::string currentLine_;
+  int64_t lineNo_ = 0;
+};
+
+// Clears `lines` and fills it with at most `count` lines from the start of the file,
+// read with the given encoding name, each without its trailing characters of code
+// up to 32. Raises what Open and ReadLine raise.
+void ReadFirstLines(const std::string& fileName, int count, std::vector<std::string>& lines,
+                    const std::string& encodingName);
+
+}  // namespace tabulon

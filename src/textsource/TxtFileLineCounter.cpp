@@ -1,0 +1,114 @@
+#include "textsource/TxtFileLineCounter.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/Errors.h"
+#include "textsource/ByteStream.h"
+#include "textsource/CharsetUtil.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tabulon {
+
+namespace {
+
+// Read size of the scan. Small enough to stay in the processor's cache, which is
+// what makes the scan fast; the count itself does not depend on the read size.
+constexpr size_t kReadSize = 256 * 1024;
+
+// Number of bytes equal to `b`.
+size_t CountBytes(const unsigned char* p, size_t n, unsigned char b) {
+  size_t total = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i target = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    // Per-byte counters, summed before any of them can pass 255.
+    size_t stop = i + std::min<size_t>((n - i) & ~size_t{15}, 255 * 16);
+    __m128i acc = zero;
+    for (; i < stop; i += 16)
+      acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), target));
+    __m128i sum = _mm_sad_epu8(acc, zero);
+    total += static_cast<size_t>(_mm_cvtsi128_si32(sum)) + static_cast<size_t>(_mm_extract_epi16(sum, 4));
+  }
+#endif
+  for (; i < n; ++i) total += p[i] == b;
+  return total;
+}
+
+// Number of two-byte units at even offsets equal to the bytes lo, hi (in that order).
+size_t CountUnits(const unsigned char* p, size_t n, unsigned char first, unsigned char second) {
+  size_t total = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i target = _mm_set1_epi16(static_cast<short>(first | (second << 8)));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    size_t stop = i + std::min<size_t>((n - i) & ~size_t{15}, 255 * 16);
+    __m128i acc = zero;  // 16-bit counters below 256: their high bytes stay zero
+    for (; i < stop; i += 16)
+      acc = _mm_sub_epi16(acc, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), target));
+    __m128i sum = _mm_sad_epu8(acc, zero);
+    total += static_cast<size_t>(_mm_cvtsi128_si32(sum)) + static_cast<size_t>(_mm_extract_epi16(sum, 4));
+  }
+#endif
+  for (; i + 1 < n; i += 2) total += p[i] == first && p[i + 1] == second;
+  return total;
+}
+
+}  // namespace
+
+int64_t TTxtFileLineCounter::Count() const {
+  const std::string encoding = DetectFileEncoding(fileName_);
+  const bool wide = encoding == kEncodingUnicode || encoding == kEncodingUnicodeBigEndian;
+  const unsigned char first = encoding == kEncodingUnicodeBigEndian ? 0x00 : 0x0A;
+  const unsigned char second = encoding == kEncodingUnicodeBigEndian ? 0x0A : 0x00;
+
+  std::unique_ptr<TFileByteStream> file;
+  try {
+    file = std::make_unique<TFileByteStream>(fileName_);
+  } catch (const EFOpenError&) {
+    return 0;
+  }
+  auto buffer = std::make_unique<unsigned char[]>(kReadSize);
+  char* buf = reinterpret_cast<char*>(buffer.get());
+  int64_t count = 0;
+  unsigned char last2[2] = {0, 0};  // the last two bytes of the file
+  int64_t total = 0;
+  for (;;) {
+    // Reads are of even length, so two-byte units stay at even offsets of each read.
+    size_t n = file->Read(buf, kReadSize);
+    if (n == 0) break;
+    count += static_cast<int64_t>(wide ? CountUnits(buffer.get(), n, first, second)
+                                       : CountBytes(buffer.get(), n, 0x0A));
+    if (n >= 2) {
+      last2[0] = buffer[n - 2];
+      last2[1] = buffer[n - 1];
+    } else {
+      last2[0] = last2[1];
+      last2[1] = buffer[0];
+    }
+    total += static_cast<int64_t>(n);
+    if (n < kReadSize) break;
+  }
+  // The last line counts even without a line break at its end.
+  if (total == 0) return count;
+  if (wide) {
+    if (total < 2 || last2[0] != first || last2[1] != second) ++count;
+  } else if (last2[1] != 0x0A) {
+    bool nulAfterBreak = last2[1] == 0x00 && (total == 1 || last2[0] == 0x0A);
+    if (!nulAfterBreak) ++count;
+  }
+  return count;
+}
+
+int64_t CountFileLines(const std::string& fileName) {
+  TTxtFileLineCounter counter(fileName);
+  return counter.Count();
+}
+
+}  // namespace tabulon

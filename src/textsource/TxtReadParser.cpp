@@ -1,0 +1,162 @@
+#include "textsource/TxtReadParser.h"
+
+#include <algorithm>
+
+#include "platform/Utf8.h"
+#include "textsource/BlockTextReader.h"
+
+namespace tabulon {
+
+namespace {
+
+bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Removes enclosing quotes; a doubled quote inside stands for one.
+std::string Dequote(const std::string& value, char q) {
+  if (value.size() < 2 || value.front() != q || value.back() != q) return value;
+  std::string out;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    out.push_back(value[i]);
+    if (value[i] == q && i + 2 < value.size() && value[i + 1] == q) ++i;
+  }
+  return out;
+}
+
+bool LooksLikeColumnName(const std::string& value) {
+  std::string v = AsciiUpper(Dequote(Dequote(value, '\''), '"'));
+  if (EndsWith(v, "ID") || EndsWith(v, "NAME") || EndsWith(v, "SUM") || EndsWith(v, "COUNT")) return true;
+  return v.find("DATE") != std::string::npos && v.find("ISODATE(") == std::string::npos;
+}
+
+}  // namespace
+
+void TTxtReadParser::Update(const TTxtParseParams& params) {
+  const TTxtParseParams& s = settings_;
+  if (params.FileName != s.FileName || params.EncodingName != s.EncodingName || params.StartRow != s.StartRow) {
+    redoHeader_ = redoDelimiter_ = redoQuote_ = redoColumnCount_ = true;
+  } else if (params.MultiLine != s.MultiLine) {
+    redoColumnCount_ = true;
+  } else if (params.Header != detectedHeader_) {
+    detectedHeader_ = params.Header;
+    redoHeader_ = false;
+    redoColumnCount_ = true;
+  } else if (params.ColumnCount != detectedColumnCount_) {
+    detectedColumnCount_ = params.ColumnCount;
+    redoColumnCount_ = false;
+  } else if (params.Delimiter != detectedDelimiter_) {
+    detectedDelimiter_ = params.Delimiter;
+    redoDelimiter_ = false;
+    redoColumnCount_ = true;
+  } else if (params.QuotedBy != detectedQuote_) {
+    detectedQuote_ = params.QuotedBy;
+    redoQuote_ = false;
+    redoColumnCount_ = true;
+  }
+  settings_ = params;
+  Analyze();
+}
+
+void TTxtReadParser::Analyze() {
+  // Steps 1-2: the line at the start row and the one after it. Lines before the
+  // start row are read and dropped, never kept.
+  const int64_t skip = std::max<int64_t>(int64_t{settings_.StartRow} - 1, 0);
+  TBlockTextReader reader;
+  reader.Open(settings_.FileName);
+  reader.SetEncodingName(settings_.EncodingName);
+  reader.SetStartPosition(0);
+  for (int64_t i = 0; i < skip && reader.HasMoreLines(); ++i) reader.ReadLine();
+  if (reader.LineNo() < skip || !reader.HasMoreLines()) return;  // no line at the start row
+  reader.ReadLine();
+  firstLine_ = TrimRight(reader.CurrentLine());
+  secondLine_.clear();
+  if (reader.HasMoreLines()) {
+    reader.ReadLine();
+    secondLine_ = TrimRight(reader.CurrentLine());
+  }
+
+  if (redoQuote_) DetectQuote();
+  if (redoDelimiter_) DetectDelimiter();
+  if (redoHeader_ && (!settings_.MultiLine || !settings_.Header)) {
+    DetectHeader();
+    // A header line says little about quoting: look at the first data line instead.
+    if (detectedHeader_ && redoQuote_ && detectedQuote_ == 0) {
+      settings_.Header = true;
+      DetectQuote();
+    }
+  }
+  if (redoColumnCount_ && (!settings_.MultiLine || settings_.ColumnCount == 0)) DetectColumnCount();
+  TakeColumnNamesFromReader();
+}
+
+void TTxtReadParser::Split(const std::string& line, char32_t delimiter, char32_t quote) {
+  parser_.SetDelimiter(delimiter);
+  parser_.SetQuoteChar(quote);
+  parser_.Parse(line);
+  parser_.GetValues(values_);
+}
+
+void TTxtReadParser::DetectQuote() {
+  if (firstLine_.empty()) return;
+  const std::string& line = settings_.Header && !secondLine_.empty() ? secondLine_ : firstLine_;
+  Split(line, settings_.Delimiter, U'"');
+  if (values_.empty()) return;
+  const std::string& first = values_[0];
+  if (!first.empty() && first[0] == '\'')
+    detectedQuote_ = U'\'';
+  else if ((!first.empty() && first[0] == '"') || Contains(line, '"'))
+    detectedQuote_ = U'"';
+  else
+    detectedQuote_ = 0;
+}
+
+void TTxtReadParser::DetectDelimiter() {
+  if (firstLine_.empty()) return;
+  const std::string& line = firstLine_;
+  const char32_t user = settings_.Delimiter;
+  char32_t chosen = user;
+  auto fieldsWith = [&](char32_t d) {
+    Split(line, d, settings_.QuotedBy);
+    return values_.size();
+  };
+  size_t fields = fieldsWith(chosen);
+  auto choose = [&](char32_t d) {
+    chosen = d;
+    fields = fieldsWith(d);
+  };
+  if (user == U',' && Contains(line, ',')) choose(U',');
+  if (user == U'|' && Contains(line, '|')) choose(U'|');
+  if (user == U'\t' && Contains(line, '\t')) choose(U'\t');
+  if (fields < 2 && Contains(line, '|')) choose(U'|');
+  if (fields < 2 && Contains(line, '#')) choose(U'#');
+  if (fields < 2 && Contains(line, '\t')) choose(U'\t');
+  if (Contains(line, ';')) choose(U';');  // a semicolon anywhere wins over a comma split
+  if (fields < 2 && Contains(line, ' ')) choose(U' ');
+  if (fields < 2) choose(U',');
+  detectedDelimiter_ = chosen;
+}
+
+void TTxtReadParser::DetectHeader() {
+  detectedHeader_ = false;
+  if (firstLine_.empty()) return;
+  Split(firstLine_, detectedDelimiter_, detectedQuote_);
+  detectedHeader_ = std::any_of(values_.begin(), values_.end(), LooksLikeColumnName);
+}
+
+void TTxtReadParser::DetectColumnCount() {
+  if (firstLine_.empty()) return;
+  Split(firstLine_, detectedDelimiter_, detectedQuote_);
+  detectedColumnCount_ = static_cast<int32_t>(values_.size());
+}
+
+void TTxtReadParser::TakeColumnNamesFromReader() {
+  // Step 7 of the analysis belongs here and needs the delimited-text reader: open it
+  // on the file with the user's settings (not the proposals), take its column names
+  // into values_, close it, and set settings_.ColumnCount to their number. Until
+  // that reader exists, ColumnNames are the values of the last split above.
+}
+
+}  // namespace tabulon
