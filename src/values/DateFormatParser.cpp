@@ -1,6 +1,8 @@
 #include "values/DateFormatParser.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/DBTypeUtil.h"
@@ -19,7 +21,7 @@ constexpr int kExcelDateTimeRow = 87;
 
 bool IsSerialRow(int row) { return row >= kExcelTimeRow && row <= kExcelDateTimeRow; }
 
-std::string_view TrimView(std::string_view s) {
+inline std::string_view TrimView(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
   while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
@@ -73,11 +75,12 @@ bool ReadSerial(std::string_view text, const std::string& systemSeparator, doubl
   return true;
 }
 
-int ToInt(const std::string& text) {
-  if (text.empty() || text.size() > 9) throw EConvertError("'" + text + "' is not a valid integer value");
+int ToInt(std::string_view text) {
+  auto fail = [&] { return EConvertError("'" + std::string(text) + "' is not a valid integer value"); };
+  if (text.empty() || text.size() > 9) throw fail();
   int v = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') throw EConvertError("'" + text + "' is not a valid integer value");
+    if (c < '0' || c > '9') throw fail();
     v = v * 10 + (c - '0');
   }
   return v;
@@ -252,36 +255,46 @@ bool TDateFormatParser::ExtractComponents(std::string_view value, int row, TDate
   TRegex::TGroups groups;
   if (!regex.Match(value, groups)) return false;
   const std::vector<TDateGroup>& kinds = TDateFormatDetector::Rows()[static_cast<size_t>(row)].Groups;
-  std::string_view century;
+  std::string_view century = "20";
   bool hourTaken = false, minuteTaken = false;
   for (size_t i = 0; i < kinds.size(); ++i) {
     std::string_view text = TrimView(groups.Text(static_cast<int>(i + 1)));
     switch (kinds[i]) {
-      case TDateGroup::dgYear4: out.Year.assign(text); break;
+      case TDateGroup::dgYear4: out.Year = text; break;
       case TDateGroup::dgCentury: century = text; break;
       case TDateGroup::dgYear2:
-        out.Year.assign(century.empty() ? std::string_view("20") : century);
-        out.Year.append(text);
+        // Two plus two digits: the groups are "(\d{2})" and "(19|20)".
+        century.copy(out.yearText_, 2);
+        text.copy(out.yearText_ + 2, 2);
+        out.Year = std::string_view(out.yearText_, 2 + std::min<size_t>(text.size(), 2));
         break;
-      case TDateGroup::dgMonth: out.Month.assign(text); break;
-      case TDateGroup::dgMonthWord: out.Month = translator_->MonthNumber(text); break;
-      case TDateGroup::dgDay: out.Day.assign(text); break;
+      case TDateGroup::dgMonth: out.Month = text; break;
+      case TDateGroup::dgMonthWord:
+        out.monthText_ = translator_->MonthNumber(text);
+        out.Month = out.monthText_;
+        break;
+      case TDateGroup::dgDay: out.Day = text; break;
       case TDateGroup::dgHour:
         // Later hour and minute groups belong to a zone offset.
-        if (!hourTaken) out.Hour.assign(text), hourTaken = true;
+        if (!hourTaken) out.Hour = text, hourTaken = true;
         break;
       case TDateGroup::dgMinute:
-        if (!minuteTaken) out.Minute.assign(text), minuteTaken = true;
+        if (!minuteTaken) out.Minute = text, minuteTaken = true;
         break;
-      case TDateGroup::dgSecond: out.Second.assign(text); break;
-      case TDateGroup::dgFraction: out.Fraction.assign(text); break;
+      case TDateGroup::dgSecond: out.Second = text; break;
+      case TDateGroup::dgFraction: out.Fraction = text; break;
       case TDateGroup::dgOther: break;
     }
   }
   if (!out.Hour.empty() && out.Hour.size() <= 2) {
-    int hour = ToInt(out.Hour);
-    if (ContainsNoCase(value, 'P', 'M') && hour >= 1 && hour <= 11) out.Hour = std::to_string(hour + 12);
-    else if (ContainsNoCase(value, 'A', 'M') && hour == 12) out.Hour = "0";
+    const bool pm = ContainsNoCase(value, 'P', 'M'), am = ContainsNoCase(value, 'A', 'M');
+    if (pm || am) {
+      int hour = ToInt(out.Hour);
+      if (pm && hour >= 1 && hour <= 11) hour += 12;
+      else if (am && hour == 12) hour = 0;
+      int n = std::snprintf(out.hourText_, sizeof out.hourText_, "%d", hour);
+      out.Hour = std::string_view(out.hourText_, static_cast<size_t>(n));
+    }
   }
   return true;
 }
@@ -308,7 +321,7 @@ TDateTime TDateFormatParser::ParseDateTime(std::string_view value, std::string_v
   if (!c.Second.empty()) parts.Second = ToInt(c.Second);
   if (!c.Fraction.empty()) {
     // A decimal fraction of the second: ".5" is 500 ms; digits past the third are cut.
-    std::string ms = c.Fraction.substr(0, 3);
+    std::string ms(c.Fraction.substr(0, 3));
     ms.append(3 - ms.size(), '0');
     parts.MilliSecond = ToInt(ms);
   }

@@ -88,10 +88,20 @@ class TDateFormatParser : public TObject {
   bool IsConvertible(std::string_view format);
 
  protected:
-  // Components of a value in a layout, as written (no zeros added). Empty means
-  // absent.
+  // Components of a value in a layout, as written (no zeros added); an empty
+  // view means absent. Views point into the matched value or into the object
+  // itself, so it is neither copied nor kept past the value.
   struct TDateComponents {
-    std::string Year, Month, Day, Hour, Minute, Second, Fraction;
+    std::string_view Year, Month, Day, Hour, Minute, Second, Fraction;
+    TDateComponents() = default;
+    TDateComponents(const TDateComponents&) = delete;
+    TDateComponents& operator=(const TDateComponents&) = delete;
+
+   private:
+    friend class TDateFormatParser;
+    char yearText_[8];
+    char hourText_[4];
+    std::string monthText_;
   };
 
   void AddConvertibleFormat(const std::string& format);
@@ -105,6 +115,8 @@ class TDateFormatParser : public TObject {
   const std::string& CurrentFormat() const { return perRecord() ? detectedFormat_ : resolved_[current_].Format; }
   int CurrentRow() const { return currentRow_; }  // table row of CurrentFormat(), or -1
   std::string& CurrentValue() { return currentValue_; }
+  // A buffer ConvertValue may build its result in (it keeps its capacity).
+  std::string& Scratch() { return scratch_; }
 
   // Formats (table rows) for which month-name and AM/PM translation are in force.
   std::bitset<128>& MonthMemory() { return monthMemory_; }
@@ -142,6 +154,7 @@ class TDateFormatParser : public TObject {
   std::string detectedFormat_;
   int currentRow_ = -1;
   std::string currentValue_;
+  std::string scratch_;
 
   std::unique_ptr<TDateFormatDetector> detector_;
   std::unique_ptr<TDateLocaleTranslator> translator_;

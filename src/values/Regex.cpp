@@ -39,14 +39,7 @@ pcre2_match_context* MatchContext() {
 
 }  // namespace
 
-bool TRegex::TGroups::IsSet(int i) const {
-  return i >= 0 && i < Count && Offsets[2 * i] != PCRE2_UNSET;
-}
-
-std::string_view TRegex::TGroups::Text(int i) const {
-  if (!IsSet(i)) return {};
-  return Subject.substr(Offsets[2 * i], Offsets[2 * i + 1] - Offsets[2 * i]);
-}
+static_assert(TRegex::TGroups::kUnset == PCRE2_UNSET);
 
 TRegex::TRegex(std::string pattern) : pattern_(std::move(pattern)) {
   int error = 0;
@@ -65,6 +58,24 @@ TRegex::TRegex(std::string pattern) : pattern_(std::move(pattern)) {
     throw EError("Invalid regular expression: " + pattern_ + ": too many groups");
   }
   groupCount_ = static_cast<int>(groups);
+  uint32_t minLength = 0;
+  if (pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &minLength) == 0) minLength_ = minLength;
+  uint32_t firstType = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &firstType);
+  const uint8_t* bitmap = nullptr;
+  if (firstType == 1) {
+    uint32_t unit = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+    uint32_t flags = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &flags);
+    firstBytes_.set(unit & 0xFF);
+    if (flags & PCRE2_CASELESS) firstBytes_.set();  // not used by the table; stay safe
+  } else if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap) == 0 && bitmap) {
+    for (int b = 0; b < 256; ++b)
+      if (bitmap[b / 8] & (1u << (b % 8))) firstBytes_.set(static_cast<size_t>(b));
+  } else {
+    firstBytes_.set();
+  }
   // Without JIT support the interpreter serves; only slower.
   jit_ = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
   code_ = code;
@@ -80,9 +91,10 @@ int TRegex::Run(std::string_view subject) const {
   return pcre2_match(code, s, subject.size(), 0, PCRE2_NO_UTF_CHECK, data, MatchContext());
 }
 
-bool TRegex::Matches(std::string_view subject) const { return Run(subject) > 0; }
+bool TRegex::Matches(std::string_view subject) const { return MayMatch(subject) && Run(subject) > 0; }
 
 bool TRegex::Match(std::string_view subject, TGroups& groups) const {
+  if (!MayMatch(subject)) return false;
   int rc = Run(subject);
   if (rc <= 0) return false;
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(ThreadMatchData());

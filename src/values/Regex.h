@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,14 @@ class TRegex {
 
   // Capture spans of the last match: group i is Text(i); an unset group is empty.
   struct TGroups {
-    std::array<size_t, 2 * (kMaxGroups + 1)> Offsets{};
+    static constexpr size_t kUnset = ~size_t(0);  // PCRE2_UNSET
+    std::array<size_t, 2 * (kMaxGroups + 1)> Offsets;  // the first 2 * Count are set
     std::string_view Subject;
     int Count = 0;  // groups + 1 (group 0 is the whole match)
-    bool IsSet(int i) const;
-    std::string_view Text(int i) const;
+    bool IsSet(int i) const { return i >= 0 && i < Count && Offsets[2 * i] != kUnset; }
+    std::string_view Text(int i) const {
+      return IsSet(i) ? Subject.substr(Offsets[2 * i], Offsets[2 * i + 1] - Offsets[2 * i]) : std::string_view();
+    }
   };
 
   // Raises EError "Invalid regular expression: " + pattern + ": " + reason.
@@ -38,14 +42,25 @@ class TRegex {
   bool Matches(std::string_view subject) const;
   // The same, filling `groups` on success.
   bool Match(std::string_view subject, TGroups& groups) const;
+  // Matches without the start shortcut below; for checking that shortcut.
+  bool MatchesUnfiltered(std::string_view subject) const { return Run(subject) > 0; }
 
  private:
   int Run(std::string_view subject) const;
+  // PCRE2's own start information, checked before calling it: a subject
+  // shorter than the shortest match, or starting with a byte no match starts
+  // with, is refused without a call (most table rows fail on the first byte).
+  bool MayMatch(std::string_view subject) const {
+    if (subject.size() < minLength_) return false;
+    return subject.empty() || firstBytes_.test(static_cast<unsigned char>(subject[0]));
+  }
 
   std::string pattern_;
   void* code_ = nullptr;  // pcre2_code_8
   bool jit_ = false;
   int groupCount_ = 0;
+  size_t minLength_ = 0;            // in code points, so never more than the bytes
+  std::bitset<256> firstBytes_;     // possible first bytes (all when unknown)
 };
 
 }  // namespace tabulon

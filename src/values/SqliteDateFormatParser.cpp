@@ -37,8 +37,8 @@ void TSqliteDateFormatParser::ConvertValue() {
   TDateComponents c;
   // A value that does not fit its layout is kept as it came.
   if (!ExtractComponents(value, row, c)) return;
-  std::string out;
-  out.reserve(32);
+  std::string& out = Scratch();
+  out.clear();
   if (!c.Year.empty()) {
     out += c.Year;
     if (!c.Month.empty()) out.append(1, '-').append(c.Month);
@@ -54,7 +54,7 @@ void TSqliteDateFormatParser::ConvertValue() {
       }
     }
   }
-  CurrentValue().swap(out);
+  CurrentValue().assign(out);
 }
 
 void TSqliteDateFormatParser::FinishValue() {
