@@ -7,6 +7,7 @@
 #include "settings/DBReadSettings.h"
 #include "settings/PlatformSettings.h"
 #include "values/SqliteDateFormatParser.h"
+#include "dbtarget/SqliteDBClassInit.h"
 
 namespace tabulon {
 
@@ -18,6 +19,7 @@ void RunStartupActions() {
   TDBReadSettings::LoadSettings();
   TAppSettings::LoadSettings();
   RegisterDateFormatParsers();
+  RegisterSqliteDBClasses();
 }
 
 }  // namespace tabulon

@@ -95,7 +95,11 @@ std::string TUniScript::ExpandedSQL() const {
   std::string out;
   WalkMacros(
       sql_, [&](std::string_view text) { out += text; },
-      [&](std::string_view name) { out += macros_.Value(name); });
+      [&](std::string_view name) {
+        // A macro nobody gave a value stays as written.
+        int i = macros_.IndexOfName(name);
+        out += i >= 0 ? macros_.ValueFromIndex(static_cast<size_t>(i)) : "&" + std::string(name);
+      });
   return out;
 }
 

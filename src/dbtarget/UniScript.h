@@ -2,7 +2,8 @@
 // parser, and stops at the first failing statement with the database's message.
 // Lines that start a statement with the word DEFINE (substitution definitions of
 // the SQL window) are skipped. Macros — a name after a single "&" outside quotes
-// and comments — are replaced by their values before the text runs.
+// and comments — are replaced by the values the caller gave them before the text
+// runs.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ class TUniScript : public TObject {
   // Macro names in order of first appearance, and their values.
   const std::vector<std::string>& Macros() const { return macroNames_; }
   void SetMacro(std::string_view name, std::string_view value) { macros_.Put(name, value); }
-  // The text with every macro replaced by its value.
+  // The text with every macro that was given a value replaced by it; the others
+  // stay as written.
   std::string ExpandedSQL() const;
 
   // Called after each statement that ran; raising EAbort from it stops the script
