@@ -1,0 +1,71 @@
+#include "textsource/FileReader.h"
+
+#include <cstdio>
+
+#include "log/DebugHelper.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/FileUtil.h"
+#include "textsource/FileLineCountCache.h"
+
+namespace tabulon {
+
+void TFileReader::SetFileName(const std::string& name) {
+  if (!FileExists(name)) throw EError("Can not find file: " + name);
+  if (FileSize(name) == 0) throw EError("The file is empty: " + name);
+  fileName_ = name;
+  lineCount_ = CountsLines() ? TFileLineCountCache::LineCount(name) : 0;
+}
+
+int TFileReader::ColumnCount() {
+  return static_cast<int>(columnNames_.size()) + (AddFileNameColumn ? 1 : 0);
+}
+
+const std::string& TFileReader::ColumnName(int index) {
+  static const std::string fileNameColumn = "FileName";
+  if (AddFileNameColumn && index == static_cast<int>(columnNames_.size())) return fileNameColumn;
+  if (index < 0 || index >= static_cast<int>(columnNames_.size()))
+    throw EError("Read Data, Out of index: " + std::to_string(index));
+  return columnNames_[static_cast<size_t>(index)];
+}
+
+const std::string& TFileReader::ColumnValue(int index) {
+  if (AddFileNameColumn && index == static_cast<int>(columnNames_.size())) {
+    fileNameValue_ = ExtractFileName(fileName_);
+    if (FileNameWithoutExt) fileNameValue_ = ChangeFileExt(fileNameValue_, "");
+    return fileNameValue_;
+  }
+  return ColumnValueNoFileName(index);
+}
+
+std::string TFileReader::BadFileName() const {
+  std::string ext = ExtractFileExt(fileName_);
+  bool sheetLike = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
+  return ChangeFileExt(fileName_, "") + "_bad" + (sheetLike ? ".csv" : ".txt");
+}
+
+std::string TFileReader::SizeText(uint64_t bytes) {
+  char buf[64];
+  if (bytes < 1024)
+    std::snprintf(buf, sizeof buf, "%llu Bytes", static_cast<unsigned long long>(bytes));
+  else if (bytes < 1024 * 1024)
+    std::snprintf(buf, sizeof buf, "%3.3f KB", static_cast<double>(bytes) / 1024.0);
+  else
+    std::snprintf(buf, sizeof buf, "%8.3f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return buf;
+}
+
+void TFileReader::WriteOpeningLog() {
+  if (TDebugHelper::IsLogged(fileName_)) return;
+  TDebugHelper::MarkLogged(fileName_);
+  TLogger& log = TLog::Global();
+  log.Debug(fileName_);
+  try {
+    log.Debug(SizeText(FileSize(fileName_)));
+  } catch (const std::exception&) {
+    // The open that follows reports a vanished file.
+  }
+  if (CountsLines()) log.Debug(std::to_string(lineCount_) + " lines");
+}
+
+}  // namespace tabulon

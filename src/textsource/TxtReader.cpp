@@ -1,0 +1,182 @@
+// Design note. Next() follows the record rules literally, because previews, the
+// sampling step and the engine rely on their corner cases: the last values stay
+// readable after the file ends, a record cut short by the end of the file is not
+// counted, and a header that is the only line ends the file at once.
+#include "textsource/TxtReader.h"
+
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/Utf8.h"
+#include "textsource/BlockTextReader.h"
+#include "textsource/StringUtil.h"
+#include "values/DateFormatDetector.h"
+
+namespace tabulon {
+
+namespace {
+
+bool IsBlank(const std::string& line) {
+  for (unsigned char c : line)
+    if (c > 32) return false;
+  return true;
+}
+
+size_t CountQuotes(const std::string& text, const std::string& quote) {
+  if (quote.size() == 1) {
+    size_t n = 0;
+    for (char c : text) n += c == quote[0];
+    return n;
+  }
+  return CountOccurrences(quote, text);
+}
+
+}  // namespace
+
+TTxtReader::TTxtReader() : dateDetector_(std::make_unique<TDateFormatDetector>()) {}
+
+TTxtReader::~TTxtReader() = default;
+
+void TTxtReader::Restart() {
+  lines_->Reset();
+  for (int64_t i = 1; i < startRow_ && lines_->HasMoreLines(); ++i) lines_->ReadLine();
+  recordsRead_ = 0;
+  end_ = false;
+  values_.clear();
+}
+
+void TTxtReader::Open() {
+  WriteOpeningLog();
+  lines_ = std::make_unique<TBlockTextReader>();
+  lines_->Open(fileName_);
+  lines_->SetEncodingName(encodingName_);
+  parser_.SetDelimiter(delimiter_);
+  parser_.SetQuoteChar(quotedBy_);
+  quoteUtf8_.clear();
+  if (quotedBy_ != 0) AppendUtf8(quoteUtf8_, quotedBy_);
+  brackets_ = false;
+  columnNames_.clear();
+  Restart();
+  Next();
+  if (columnNames_.empty()) columnNames_ = values_;
+  while (!columnNames_.empty() && Trim(columnNames_.back()).empty()) columnNames_.pop_back();
+  if (columnCountOption_ <= 1) columnCountOption_ = static_cast<int>(columnNames_.size());
+}
+
+void TTxtReader::Close() {
+  lines_.reset();
+  columnCountOption_ = 0;
+}
+
+void TTxtReader::ApplyBrackets(std::string& text) const {
+  size_t open = text.find('[');
+  if (open != std::string::npos) text.replace(open, 1, quoteUtf8_);
+  size_t close = text.find(']');
+  if (close != std::string::npos) text.replace(close, 1, quoteUtf8_);
+}
+
+void TTxtReader::Next() {
+  if (!lines_) throw EError("TTxtReader is not open");
+  while (true) {
+    if (!lines_->HasMoreLines()) {
+      end_ = true;
+      ++recordsRead_;
+      return;
+    }
+    // A record cut off by the end of the file, or blank lines up to it, end the step.
+    if (!ReadRecord()) return;
+    if (HasHeader() && recordsRead_ == 1) {
+      columnNames_ = values_;
+      columnCountOption_ = static_cast<int>(values_.size());
+      values_.clear();
+      if (lines_->HasMoreLines()) continue;  // on to the first data record
+      end_ = true;
+    }
+    return;
+  }
+}
+
+// Reads lines until they make a complete record and counts it; answers false when
+// the file ended first (blank lines up to the end, or a record cut short).
+bool TTxtReader::ReadRecord() {
+  values_.clear();
+  recordText_.clear();
+  bool fresh = true;
+  const size_t width = columnCountOption_ > 0 ? static_cast<size_t>(columnCountOption_) : 0;
+  while (true) {
+    if (!lines_->HasMoreLines()) return false;  // the last parse stands; not counted
+    lines_->ReadLine();
+    const std::string& line = lines_->CurrentLine();
+    if (IsBlank(line)) {
+      if (!lines_->HasMoreLines()) {
+        end_ = true;
+        ++recordsRead_;
+        return false;
+      }
+      continue;
+    }
+    if (fresh) {
+      recordText_ = line;
+      fresh = false;
+    } else {
+      recordText_ += "\r\n";
+      recordText_ += line;
+    }
+    if (recordsRead_ == 0 && !brackets_) {
+      std::string inner = TextBetween(recordText_, "[", "]");
+      if (!inner.empty() && dateDetector_->DetectFormat(inner) == "dd/mon/yyyy:hh24:mi:ss TZR") brackets_ = true;
+    }
+    if (brackets_ && !quoteUtf8_.empty()) {
+      std::string text = recordText_;
+      ApplyBrackets(text);
+      parser_.Parse(text);
+    } else {
+      parser_.Parse(recordText_);
+    }
+    parser_.GetValues(values_);
+    bool oddQuotes = !quoteUtf8_.empty() && (CountQuotes(recordText_, quoteUtf8_) % 2 == 1);
+
+    bool complete;
+    if (!multiLine_) {
+      if (values_.size() < width) values_.resize(width);
+      complete = true;
+    } else if (oddQuotes) {
+      complete = false;
+    } else if (values_.size() >= width) {
+      complete = true;
+    } else if (lines_->HasMoreLines()) {
+      complete = false;
+    } else {
+      values_.resize(width);
+      complete = true;
+    }
+    if (complete) break;
+  }
+  ++recordsRead_;
+  return true;
+}
+
+int64_t TTxtReader::GotoIndex(int64_t index) {
+  if (!lines_) throw EError("TTxtReader is not open");
+  Restart();
+  // Stops at the end of the file too, so an index past the end cannot spin.
+  do {
+    Next();
+  } while (CurrentIndex() < index && !end_);
+  return CurrentIndex();
+}
+
+int64_t TTxtReader::RecordCount() { return lineCount_ - startRow_ - (HasHeader() ? 1 : 0) + 1; }
+
+const std::string& TTxtReader::ColumnValueNoFileName(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < values_.size()) return values_[static_cast<size_t>(index)];
+  if (index < 0 || index >= columnCountOption_) {
+    TLog::Global().Error("Out of index, TTxtReader.ColumnValueNoFileName, ColumnCount: " +
+                         std::to_string(columnCountOption_) + ", column: " + std::to_string(index));
+    throw EError("Read Data, Out of index: " + std::to_string(index));
+  }
+  TLog::Global().Debug("DataList.Count: " + std::to_string(values_.size()) +
+                       ", ColumnCount: " + std::to_string(columnCountOption_) + ", column: " + std::to_string(index));
+  return EmptyText();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,79 @@
+// TTxtReader: delimited text as records. Records are assembled from the lines of
+// a TBlockTextReader: a record may span lines (quoted values with line breaks, or
+// rows too short when records are multi-line), short rows are padded, blank lines
+// are skipped, an optional header gives the column names, and reading may start at
+// a later line. Only the current record's values are held.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "textsource/FileReader.h"
+#include "textsource/LineTextParser.h"
+
+namespace tabulon {
+
+class TBlockTextReader;
+class TDateFormatDetector;
+
+class TTxtReader : public TFileReader {
+ public:
+  TTxtReader();
+  ~TTxtReader() override;
+
+  void SetEncodingName(const std::string& name) { encodingName_ = name; }
+  void SetStartRow(int64_t row) { startRow_ = row < 1 ? 1 : row; }
+  void SetDelimiter(char32_t delimiter) { delimiter_ = delimiter; }
+  void SetQuotedBy(char32_t quote) { quotedBy_ = quote; }  // 0: none
+  void SetMultiLine(bool value) { multiLine_ = value; }
+  // 0 (or 1) lets the data decide.
+  void SetColumnCount(int count) { columnCountOption_ = count; }
+
+  const std::string& EncodingName() const { return encodingName_; }
+  int64_t StartRow() const { return startRow_; }
+  char32_t Delimiter() const { return delimiter_; }
+  char32_t QuotedBy() const { return quotedBy_; }
+  bool MultiLine() const { return multiLine_; }
+  // The record width values are padded to (the configured or determined count).
+  int ConfiguredColumnCount() const { return columnCountOption_; }
+  // Records read since Open, the header included.
+  int64_t RecordsRead() const { return recordsRead_; }
+
+  bool LogsHeadText() const override { return false; }
+  const std::string& ColumnValueNoFileName(int index) override;
+
+  int64_t CurrentIndex() const override { return HasHeader() ? recordsRead_ - 1 : recordsRead_; }
+  std::string PositionText() const override { return " Line " + std::to_string(recordsRead_); }
+  void Open() override;
+  void Close() override;
+  int64_t GotoIndex(int64_t index) override;
+  bool HasNext() const override { return !end_; }
+  void Next() override;
+  // Physical lines less the skipped ones and the header: an upper estimate.
+  int64_t RecordCount() override;
+
+ private:
+  void Restart();
+  bool ReadRecord();
+  void ApplyBrackets(std::string& text) const;
+
+  std::string encodingName_ = "Auto Detect";
+  int64_t startRow_ = 1;
+  char32_t delimiter_ = ',';
+  char32_t quotedBy_ = '"';
+  bool multiLine_ = false;
+  int columnCountOption_ = 0;
+
+  std::vector<std::string> values_;
+  std::unique_ptr<TBlockTextReader> lines_;
+  TLineTextParser parser_;
+  std::unique_ptr<TDateFormatDetector> dateDetector_;
+  int64_t recordsRead_ = 0;
+  bool end_ = false;
+  bool brackets_ = false;  // replace the first "[" and "]" by the quote
+  std::string quoteUtf8_;
+  std::string recordText_;
+};
+
+}  // namespace tabulon
