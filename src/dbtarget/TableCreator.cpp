@@ -192,6 +192,7 @@ void TTableCreator::Build() {
   const int limit = GetMaxFieldNameLength();
   CreateSql = "create table " + GetQuotedTableName() + " (" + kCrLf;
   std::string keys;
+  bool keyDeclared = false;
   for (const auto& original : info.FieldNames) {
     if (original.find('=') != std::string::npos)
       throw EError("Field Name can not contain char \"=\": " + original);
@@ -220,11 +221,16 @@ void TTableCreator::Build() {
     if (!Trim(fieldInfo_.DefaultValue).empty()) line += GetDefaultClause();
     if (fieldInfo_.NotNull) line += " not null ";
     if (fieldInfo_.AutoIncrement) line += GetAutoIncrementClause();
+    // Only a key the statement itself declares (an auto-increment clause, a type
+    // text) replaces the constraint; a name or default that reads "primary key"
+    // does not.
+    std::string declared = type + (fieldInfo_.AutoIncrement ? GetAutoIncrementClause() : "");
+    keyDeclared = keyDeclared || AsciiUpper(declared).find("PRIMARY KEY") != std::string::npos;
     CreateSql += line + "," + kCrLf;
     if (fieldInfo_.PrimaryKey) keys += dbHelper_->QuoteName(name) + ",";
   }
 
-  if (!keys.empty() && AsciiUpper(CreateSql).find("PRIMARY KEY") == std::string::npos) {
+  if (!keys.empty() && !keyDeclared) {
     keys.pop_back();
     std::string keyName = "pk_" + ReplaceAll(ReplaceAll(info.TableName, " ", ""), "-", "_");
     keyName = CutTo(keyName, limit);
