@@ -1,6 +1,7 @@
 #include "values/DateFormatParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,14 @@ bool ReadSerial(std::string_view text, const std::string& systemSeparator, doubl
     if (expDigits == 0) return false;
   }
   if (i != s.size()) return false;
-  value = std::strtod(normal.c_str(), nullptr);  // the "C" numeric locale: the point
+  // from_chars reads the point whatever the process locale; a number beyond the
+  // double range becomes infinite, which the date conversion then refuses.
+  auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    const bool tiny = normal.find("e-") != std::string::npos;
+    value = tiny ? 0.0 : (normal[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  }
   return true;
 }
 
