@@ -193,27 +193,33 @@ void TTableCreator::Build() {
   CreateSql = "create table " + GetQuotedTableName() + " (" + kCrLf;
   std::string keys;
   bool keyDeclared = false;
+  std::vector<std::string> originals;  // FieldNames[i], parallel to UniqueFieldNames
   for (const auto& original : info.FieldNames) {
     if (original.find('=') != std::string::npos)
       throw EError("Field Name can not contain char \"=\": " + original);
     std::string name = CutTo(original, limit);
+    // The attributes are the description's for this name; a name the description
+    // repeats is a new field, found under the name it is written as.
+    bool repeated = Contains(originals, original);
+    originals.push_back(original);
+    std::string lookup = original;
     if (Contains(UniqueFieldNames, name)) {
       if (Utf8Length(name) == static_cast<size_t>(limit)) name = Utf8Left(name, static_cast<size_t>(limit - 2));
       int k = 2;
       while (Contains(UniqueFieldNames, name + "_" + std::to_string(k))) ++k;
       name += "_" + std::to_string(k);
+      if (repeated) lookup = name;
     }
     UniqueFieldNames.push_back(name);
 
-    // The attributes belong to the field as the description names it.
     fieldInfo_.Clear();
     fieldInfo_.Name = name;
-    fieldInfo_.DataType = Trim(info.FieldTypes.Value(original));
+    fieldInfo_.DataType = Trim(info.FieldTypes.Value(lookup));
     if (fieldInfo_.DataType.empty()) fieldInfo_.DataType = DefaultDataType;
-    fieldInfo_.NotNull = TTableInfo::IsTrue(info.NotNulls, original);
-    fieldInfo_.PrimaryKey = TTableInfo::IsTrue(info.PrimaryKeys, original);
-    fieldInfo_.AutoIncrement = TTableInfo::IsTrue(info.AutoIncrements, original);
-    fieldInfo_.DefaultValue = info.DefaultValues.Value(original);
+    fieldInfo_.NotNull = TTableInfo::IsTrue(info.NotNulls, lookup);
+    fieldInfo_.PrimaryKey = TTableInfo::IsTrue(info.PrimaryKeys, lookup);
+    fieldInfo_.AutoIncrement = TTableInfo::IsTrue(info.AutoIncrements, lookup);
+    fieldInfo_.DefaultValue = info.DefaultValues.Value(lookup);
     std::string type = GetColumnType(fieldInfo_.DataType);
     if (!IsValidTypeText(type)) throw EError("Field " + name + ": \"" + type + "\" is not a data type");
 
@@ -262,7 +268,17 @@ void TTableCreator::Build() {
     }
     usedIndexNames.push_back(name);
     std::string quotedCols;
-    for (size_t k = 0; k < cols.size(); ++k) quotedCols += (k ? "," : "") + dbHelper_->QuoteName(cols[k]);
+    for (size_t k = 0; k < cols.size(); ++k) {
+      // Index columns name fields as the description does; write them as the
+      // fields were written (cut to the limit).
+      std::string col = CutTo(cols[k], limit);
+      for (size_t f = 0; f < originals.size(); ++f)
+        if (SameText(originals[f], cols[k])) {
+          col = UniqueFieldNames[f];
+          break;
+        }
+      quotedCols += (k ? "," : "") + dbHelper_->QuoteName(col);
+    }
     IndexSqls.push_back("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " +
                         dbHelper_->QuoteName(name) + " on " + GetQuotedTableName() + " (" + quotedCols + ")");
   }
