@@ -6,8 +6,9 @@
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
 #include "settings/PlatformSettings.h"
-#include "values/SqliteDateFormatParser.h"
 #include "dbtarget/SqliteDBClassInit.h"
+#include "textsource/TxtSourceOptions.h"
+#include "values/SqliteDateFormatParser.h"
 
 namespace tabulon {
 
@@ -20,6 +21,7 @@ void RunStartupActions() {
   TAppSettings::LoadSettings();
   RegisterDateFormatParsers();
   RegisterSqliteDBClasses();
+  RegisterTextSourceClasses();
 }
 
 }  // namespace tabulon

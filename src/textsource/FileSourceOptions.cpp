@@ -1,0 +1,88 @@
+#include "textsource/FileSourceOptions.h"
+
+#include "app/App.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/FileUtil.h"
+#include "platform/MyIniFile.h"
+#include "platform/Utf8.h"
+#include "textsource/FileReader.h"
+#include "textsource/UrlDownloader.h"
+
+namespace tabulon {
+
+void TFileSourceOptions::SetSourceFile(const std::string& name) {
+  sourceFile_ = name;
+  ItemName = ChangeFileExt(ExtractFileName(name), "");
+}
+
+void TFileSourceOptions::SetSourcePath(const std::string& path) {
+  SetSourceFile(path);
+  ItemName = ChangeFileExt(ExtractFileName(path), "");
+}
+
+std::string TFileSourceOptions::SourceShortName() const { return ExtractFileName(SourceFile()); }
+
+void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TSourceOptions::SaveToFile(fileName, section);
+  TMyIniFile ini(fileName);
+  ini.WriteString(section, "SourceFile", sourceFile_);
+  ini.WriteString(section, "SourceUrl", SourceUrl);
+}
+
+void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TSourceOptions::LoadFromFile(fileName, section);
+  TMyIniFile ini(fileName);
+  SetSourceFile(ini.ReadString(section, "SourceFile", ""));
+  if (SourceFile().empty()) SetSourceFile(ini.ReadString(section, "DataFile", ""));
+  SourceUrl = ini.ReadString(section, "SourceUrl", "");
+  DownloadIfNeeded();
+}
+
+void TFileSourceOptions::DownloadIfNeeded() {
+  if (SourceUrl.empty()) return;
+  bool windowed = TApp::Exists() && TApp::Instance().IsGUI;
+  std::string target = sourceFile_;
+  if (windowed && FileExists(target)) return;
+  TLogger& log = TLog::GetLogger("cmdline");
+  log.Info("Start download");
+  log.Info("From " + SourceUrl);
+  log.Info("To " + target);
+  try {
+    if (target.empty()) throw EError("no source file to download to");
+    DownloadUrlToFile(SourceUrl, target);
+  } catch (const std::exception& e) {
+    throw EError(std::string("Download exception: ") + e.what());
+  }
+  log.Info("End download");
+}
+
+bool TFileSourceOptions::SameAs(const TDataConvertModel& other) const {
+  if (!TSourceOptions::SameAs(other)) return false;
+  auto* o = dynamic_cast<const TFileSourceOptions*>(&other);
+  if (!o) return false;
+  if (!Is1To1()) return true;
+  if (!SourceUrl.empty()) return SourceUrl == o->SourceUrl;
+  return SourceFile() == o->SourceFile();
+}
+
+TDataReader* TFileSourceOptions::ConfigReader() {
+  auto* r = dynamic_cast<TFileReader*>(Reader());
+  if (r) {
+    r->AddFileNameColumn = AddFileNameColumn;
+    r->FileNameWithoutExt = FileNameWithoutExt;
+  }
+  return Reader();
+}
+
+void TFileSourceOptions::SetParam(const std::string& name, const std::string& value) {
+  if (SameText(name, "url")) SourceUrl = value;
+}
+
+std::string TFileSourceOptions::GetParam(const std::string& name) const {
+  if (SameText(name, "url")) return SourceUrl;
+  if (SameText(name, "datafile")) return SourceFile();
+  return std::string();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,40 @@
+// TFileSourceOptions: a source that is one file, possibly downloaded from a URL
+// first, with the optional extra file-name column.
+#pragma once
+
+#include <string>
+
+#include "textsource/SourceOptions.h"
+
+namespace tabulon {
+
+class TFileSourceOptions : public TSourceOptions {
+ public:
+  std::string SourceUrl;
+  bool AddFileNameColumn = false;
+  bool FileNameWithoutExt = false;
+
+  virtual std::string SourceFile() const { return sourceFile_; }
+  // Stores the name; the plain file class also takes the item name from it.
+  virtual void SetSourceFile(const std::string& name);
+
+  void SaveToFile(const std::string& fileName, const std::string& section) override;
+  // Reads the keys and, when a URL is set and the program runs without its window
+  // or the file is missing, downloads the URL to the source file. A failed
+  // download raises "Download exception: " + the failure's message.
+  void LoadFromFile(const std::string& fileName, const std::string& section) override;
+  bool SameAs(const TDataConvertModel& other) const override;
+  TDataReader* ConfigReader() override;
+
+  std::string SourceName() const override { return SourceUrl.empty() ? SourceFile() : SourceUrl; }
+  std::string SourceShortName() const override;
+  void SetSourcePath(const std::string& path) override;
+  void SetParam(const std::string& name, const std::string& value) override;
+  std::string GetParam(const std::string& name) const override;
+
+ protected:
+  void DownloadIfNeeded();
+  std::string sourceFile_;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,58 @@
+#include "textsource/TxtSourceOptions.h"
+
+#include "app/RttiUtil.h"
+#include "platform/FileUtil.h"
+#include "textsource/TxtReader.h"
+
+namespace tabulon {
+
+std::string TTxtSourceOptions::SourceFile() const { return Is1To1() ? FileChoice.FileName : sourceFile_; }
+
+void TTxtSourceOptions::SetSourceFile(const std::string& name) {
+  sourceFile_ = name;
+  ParseOptions.FileName = name;
+}
+
+void TTxtSourceOptions::SetSourcePath(const std::string& path) {
+  SetSourceFile(path);
+  ItemName = ChangeFileExt(ExtractFileName(path), "");
+}
+
+std::string TTxtSourceOptions::SourceName() const {
+  if (!Is1To1()) return sourceFile_;
+  return SourceUrl.empty() ? FileChoice.FileName : SourceUrl;
+}
+
+void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TFileSourceOptions::SaveToFile(fileName, section);
+  if (Is1To1()) FileChoice.SaveToFile(fileName, section);
+  ParseOptions.SaveToFile(fileName, section);
+}
+
+void TTxtSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TFileSourceOptions::LoadFromFile(fileName, section);
+  if (Is1To1()) FileChoice.LoadFromFile(fileName, section);
+  ParseOptions.LoadFromFile(fileName, section);
+  ItemName = ChangeFileExt(ExtractFileName(SourceFile()), "");
+}
+
+bool TTxtSourceOptions::SameAs(const TDataConvertModel& other) const {
+  if (!TFileSourceOptions::SameAs(other)) return false;
+  auto* o = dynamic_cast<const TTxtSourceOptions*>(&other);
+  if (!o) return false;
+  if (!Is1To1() && !FileChoice.SameAs(o->FileChoice)) return false;
+  return ParseOptions.SameAs(o->ParseOptions);
+}
+
+std::unique_ptr<TDataReader> TTxtSourceOptions::CreateReader() { return std::make_unique<TTxtReader>(); }
+
+TDataReader* TTxtSourceOptions::ConfigReader() {
+  TFileSourceOptions::ConfigReader();
+  if (Is1To1() && !FileChoice.FileName.empty()) ParseOptions.FileName = FileChoice.FileName;
+  ParseOptions.ConfigReader(static_cast<TTxtReader&>(*Reader()));
+  return Reader();
+}
+
+void RegisterTextSourceClasses() { TRttiUtil::RegisterType<TTxtSourceOptions>("UTxtSourceOptions"); }
+
+}  // namespace tabulon
