@@ -1,0 +1,67 @@
+// TBlockTextReader over arbitrary file bytes in every encoding. The same file is
+// read with whole-file blocks and streamed in tiny blocks: both must fail alike (a
+// NUL inside the text) or deliver the same lines, except that a "UTF-8" file that is
+// not valid UTF-8 falls back to ANSI block by block and may differ.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/FileUtil.h"
+#include "textsource/BlockTextReader.h"
+#include "textsource/CharsetUtil.h"
+
+namespace {
+
+const char* const kEncodings[] = {"Auto Detect", "Ansi", "UTF-8", "Unicode", "Unicode Big Endian"};
+
+struct TResult {
+  bool failed = false;
+  std::vector<std::string> lines;
+};
+
+TResult ReadAll(const std::string& file, const char* encoding, const tabulon::TBlockTextReaderLimits& limits) {
+  TResult r;
+  tabulon::TBlockTextReader reader(limits);
+  reader.Open(file);
+  reader.SetEncodingName(encoding);
+  try {
+    while (reader.HasMoreLines()) {
+      reader.ReadLine();
+      r.lines.push_back(reader.CurrentLine());
+      if (r.lines.size() > 200000) __builtin_trap();  // more lines than bytes: a loop
+    }
+  } catch (const tabulon::ETextDecodeError&) {
+    r.failed = true;
+  }
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static const std::string file = "/tmp/fuzz_blockreader_" + std::to_string(::getpid()) + ".txt";
+  const char* encoding = kEncodings[data[0] % std::size(kEncodings)];
+  const size_t block = 1 + (data[0] >> 3) % 9;
+  std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  tabulon::WriteFileBytes(file, bytes);
+
+  tabulon::TBlockTextReaderLimits whole;
+  tabulon::TBlockTextReaderLimits tiny;
+  tiny.BlockSize = block;
+  tiny.MemoryCopyLimit = (data[0] & 4) ? 0 : whole.MemoryCopyLimit;
+  TResult a = ReadAll(file, encoding, whole);
+  TResult b = ReadAll(file, encoding, tiny);
+  if (a.failed != b.failed) __builtin_trap();
+  tabulon::TBlockTextReader probe;
+  probe.Open(file);
+  probe.SetEncodingName(encoding);
+  bool utf8 = probe.EncodingName() == std::string("UTF-8");
+  if (!a.failed && (!utf8 || tabulon::IsStrictUtf8(bytes)) && a.lines != b.lines) __builtin_trap();
+  std::remove(file.c_str());
+  return 0;
+}
