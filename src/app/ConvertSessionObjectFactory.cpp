@@ -2,6 +2,9 @@
 
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
+#include "platform/MyIniFile.h"
+#include "platform/Utf8.h"
+#include "session/ConvertSession.h"
 
 namespace tabulon {
 
@@ -86,6 +89,87 @@ std::string TConvertSessionObjectFactory::ItemWord(std::string_view sourceType) 
 
 std::string TConvertSessionObjectFactory::QualifiedClassName(std::string_view baseName) {
   return "U" + std::string(baseName) + ".T" + std::string(baseName);
+}
+
+}  // namespace tabulon
+
+// ---- Sessions and their records -------------------------------------------
+
+namespace tabulon {
+
+namespace {
+[[noreturn]] void ShapeError(const char* operation, const TConvertTypeOptions& t) {
+  throw EError(std::string("TConvertSessionObjectFactory.") + operation +
+               " Error ConvertTypeOptions: " + t.DescribeType());
+}
+}  // namespace
+
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(std::string_view kind) {
+  return TRttiUtil::CastTo<TSourceOptions>(
+      TRttiUtil::CreateByName(QualifiedClassName(GetSourceTypeClass(kind, "SourceOptions"))));
+}
+
+std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(std::string_view kind) {
+  return TRttiUtil::CastTo<TSourceSetChoiceOptions>(
+      TRttiUtil::CreateByName(QualifiedClassName(GetSourceTypeClass(kind, "SourceSetChoiceOptions"))));
+}
+
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(std::string_view kind) {
+  return TRttiUtil::CastTo<TDestOptions>(
+      TRttiUtil::CreateByName(QualifiedClassName(GetDestTypeClass(kind, "DestOptions"))));
+}
+
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
+  if (t.SourceType.empty() || t.DestType.empty()) ShapeError("NewSourceSetOptions", t);
+  if (t.Is1To1()) return std::make_unique<T1ItemSourceSetOptions>(NewSourceOptions(t.SourceType));
+  if (t.IsNTo1() || t.IsNToN()) {
+    std::string kind = TConvertTypeOptions::ItemTypeOf(t.SourceType);
+    return std::make_unique<TNItemSourceSetOptions>(kind, t.IsNTo1() ? kSetTypeNTo1 : kSetTypeNToN,
+                                                    NewSourceOptions(kind), NewSourceSetChoiceOptions(kind));
+  }
+  ShapeError("NewSourceSetOptions", t);
+}
+
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& t) {
+  // One target for one or many sources; this product builds no target set of many targets.
+  if (t.Is1To1() || t.IsNTo1()) return std::make_unique<T1ItemDestSetOptions>(NewDestOptions(t.DestType));
+  ShapeError("NewDestSetOptions", t);
+}
+
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& t) {
+  if (t.Is1To1()) return std::make_unique<T1To1ItemMapOptions>();
+  if (t.IsNTo1()) return std::make_unique<TNTo1ItemMapOptions>();
+  ShapeError("NewItemMapOptions", t);
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    std::unique_ptr<TConvertTypeOptions> convertType) {
+  TSessionFileSetting setting = GetSessionFileSetting(convertType->ConvertType);
+  auto session = std::make_unique<TConvertSession>(std::move(convertType), *this);
+  session->SetFileSetting(setting);
+  return session;
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
+  std::unique_ptr<TConvertTypeOptions> type = TConvertTypeOptions::LoadFromSessionFile(fileName);
+  if (!type) {
+    type = TConvertTypeOptions::CreateFromConvertType(ConvertTypeOfExt(ExtractFileExt(fileName)));
+  }
+  // Export products choose their target type in the "Unload" section.
+  auto fromUnload = [&]() {
+    TMyIniFile ini(fileName);
+    std::string v = ini.ReadString("Unload", "DestType", "");
+    if (v.empty() || v == "SelectFile") v = ini.ReadString("Unload", "FileType", "");
+    if (AsciiUpper(v) == "CSV") v = "Txt";
+    return v;
+  };
+  if (type->DestType == "SelectFile")
+    type->DestType = fromUnload();
+  else if (type->DestType == "SelectFileSet")
+    type->DestType = fromUnload() + "Set";
+  std::unique_ptr<TConvertSession> session = NewSession(std::move(type));
+  session->LoadFromFile(fileName);
+  return session;
 }
 
 }  // namespace tabulon

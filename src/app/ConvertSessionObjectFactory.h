@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,15 @@
 #include "platform/NameValueList.h"
 
 namespace tabulon {
+
+class TConvertSession;
+class TConvertTypeOptions;
+class TSourceSetOptions;
+class TDestSetOptions;
+class TItemMapOptions;
+class TSourceOptions;
+class TDestOptions;
+class TSourceSetChoiceOptions;
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
  public:
@@ -51,6 +61,22 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   static std::string QualifiedClassName(std::string_view baseName);
 
   const TNameValueList& ExtensionMap() const { return extensions_; }
+
+  // A new session over the conversion type, given the type's session file setting.
+  std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> convertType);
+  // Reads a saved session: the conversion type from the file's section (else from
+  // its extension), then every record.
+  std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName);
+  // The records of a session's shape; a type that fits no shape raises
+  // "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: "
+  // (likewise NewDestSetOptions, NewItemMapOptions) + the type's description.
+  std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& convertType);
+  std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& convertType);
+  std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& convertType);
+  // The records of a kind's roles, created through the class registry.
+  std::unique_ptr<TSourceOptions> NewSourceOptions(std::string_view kind);
+  std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(std::string_view kind);
+  std::unique_ptr<TDestOptions> NewDestOptions(std::string_view kind);
 
  private:
   TNameValueList extensions_;

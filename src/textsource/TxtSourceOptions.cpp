@@ -2,6 +2,7 @@
 
 #include "app/RttiUtil.h"
 #include "platform/FileUtil.h"
+#include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"
 
 namespace tabulon {
@@ -53,6 +54,9 @@ TDataReader* TTxtSourceOptions::ConfigReader() {
   return Reader();
 }
 
-void RegisterTextSourceClasses() { TRttiUtil::RegisterType<TTxtSourceOptions>("UTxtSourceOptions"); }
+void RegisterTextSourceClasses() {
+  TRttiUtil::RegisterType<TTxtSourceOptions>("UTxtSourceOptions");
+  TRttiUtil::RegisterType<TFolderChoiceOptions>("UFolderChoiceOptions");
+}
 
 }  // namespace tabulon

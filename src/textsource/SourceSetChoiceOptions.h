@@ -1,0 +1,30 @@
+// TSourceSetChoiceOptions: the choice of the items of a source set (for text: a
+// folder and a file mask). The base answers names and paths unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session/DataConvertModel.h"
+
+namespace tabulon {
+
+class TSourceOptions;
+
+class TSourceSetChoiceOptions : public TDataConvertModel {
+ public:
+  virtual std::string RelativeName(const std::string& path) const { return path; }
+  virtual std::string FullPath(const std::string& name) const { return name; }
+  virtual std::string FirstItemPath() const = 0;
+  virtual size_t ItemCount() const = 0;
+  // Points the source record at item `index`.
+  virtual void ApplyItem(TSourceOptions& source, size_t index) = 0;
+  virtual int IndexOfItem(const std::string& name) const = 0;
+  virtual std::vector<std::string> ItemNames() const = 0;
+  virtual std::string Location() const = 0;
+  virtual std::string ItemTableName(const std::string& path) const { return path; }
+  // After a run: what to do with the items converted successfully.
+  virtual void AfterConvert(const std::vector<std::string>& files) { (void)files; }
+};
+
+}  // namespace tabulon

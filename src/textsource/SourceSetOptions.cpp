@@ -1,0 +1,57 @@
+#include "textsource/SourceSetOptions.h"
+
+#include "platform/FileUtil.h"
+#include "platform/IniFile.h"
+
+namespace tabulon {
+
+void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  source_->SaveToFile(fileName, section);
+}
+
+void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  source_->LoadFromFile(fileName, section);
+  source_->Refresh();
+}
+
+bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const T1ItemSourceSetOptions*>(&other);
+  return o && source_->SameAs(*o->source_);
+}
+
+TNItemSourceSetOptions::TNItemSourceSetOptions(std::string kind, std::string setType,
+                                               std::unique_ptr<TSourceOptions> source,
+                                               std::unique_ptr<TSourceSetChoiceOptions> choice)
+    : TSourceSetOptions(std::move(source)), kind_(std::move(kind)), setType_(std::move(setType)),
+      choice_(std::move(choice)) {
+  source_->SetType = setType_;
+}
+
+void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  choice_->SaveToFile(fileName, section);
+  source_->SaveToFile(fileName, section);
+}
+
+void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  choice_->LoadFromFile(fileName, section);
+  bool loadSource = setType_ == kSetTypeNTo1;
+  if (!loadSource) loadSource = DecodeIniBytes(ReadFileBytes(fileName)).find("MapColumns=") != std::string::npos;
+  if (loadSource) source_->LoadFromFile(fileName, section);
+  source_->SetSourcePath(choice_->FirstItemPath());
+  source_->Refresh();
+}
+
+bool TNItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TNItemSourceSetOptions*>(&other);
+  return o && choice_->SameAs(*o->choice_) && source_->SameAs(*o->source_);
+}
+
+std::string TNItemSourceSetOptions::Describe() const { return choice_->Describe() + "\r\n" + source_->Describe(); }
+
+void TNItemSourceSetOptions::SelectItem(size_t index) {
+  choice_->ApplyItem(*source_, index);
+  if (setType_ == kSetTypeNToN) source_->ResetSelectionUnlessMapped();
+  source_->Refresh();
+}
+
+}  // namespace tabulon
