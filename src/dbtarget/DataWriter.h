@@ -1,0 +1,39 @@
+// TDataWriter: what every target presents to the engine. The engine calls, in
+// order: WantsSourceTableStruct / InitBySourceTableStruct, WantsSourceSample /
+// ReadSourceSample, DestDesc, BeforeWork, then per record BeginRecord, one
+// SetValue per target field in order, Write; finally AfterWork.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "values/DateFormatParser.h"
+
+namespace tabulon {
+
+class TTableStruct;
+
+class TDataWriter {
+ public:
+  virtual ~TDataWriter() = default;
+  virtual const std::vector<std::string>& FieldNames() const = 0;
+  virtual void BeforeWork() {}
+  virtual void AfterWork() {}
+  virtual void BeginRecord() {}
+  virtual void SetValue(int fieldIndex, const std::string& text) {
+    (void)fieldIndex;
+    (void)text;
+  }
+  virtual void Write() {}
+  // True when rows reach the target in groups, so a failure concerns FailedRowsText
+  // rather than the current source row.
+  virtual bool WritesInBatches() const { return false; }
+  virtual std::string FailedRowsText() const { return std::string(); }
+  virtual std::string DestDesc() const { return std::string(); }
+  virtual bool WantsSourceTableStruct() const { return true; }
+  virtual void InitBySourceTableStruct(TTableStruct& tableStruct) { (void)tableStruct; }
+  virtual bool WantsSourceSample() const { return false; }
+  virtual void ReadSourceSample(const TSampleRows& rows) { (void)rows; }
+};
+
+}  // namespace tabulon
