@@ -61,6 +61,12 @@ std::string TConvertSession::Description() const {
 void TConvertSession::ConfigOne(size_t index) {
   itemMap_->SelectItem(index);
   LogModels();
+  convertItem_.IsMultiItem = ItemCount() > 1;
+  convertItem_.ConvertType = convertType_.get();
+  convertItem_.SourceOptions = &sourceSet_->SourceOptions();
+  convertItem_.DestOptions = &destSet_->DestOptions();
+  convertItem_.RowsSelectOptions = rowsSelect_.get();
+  convertItem_.MiscOptions = misc_.get();
   if (OnConfigItem) OnConfigItem(*this);
   if (auto* file = dynamic_cast<TFileSourceOptions*>(&sourceSet_->SourceOptions()))
     if (misc_->LogFile == file->SourceName()) throw EError("Log File can not set to Source Data File.");

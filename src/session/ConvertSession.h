@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbtarget/DestSetOptions.h"
+#include "engine/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertTypeOptions.h"
@@ -59,8 +60,9 @@ class TConvertSession : public TTaskSession {
   // Every record's Describe to the debug log.
   void LogModels() const;
 
-  // Called by ConfigOne after the records are set up, so the engine can fill its
-  // view of the item being converted.
+  // The engine's view of the item being converted, refilled by ConfigOne.
+  TConvertItem& ConvertItem() { return convertItem_; }
+  // Called by ConfigOne after the item is filled (tests and the run page).
   std::function<void(TConvertSession&)> OnConfigItem;
 
  private:
@@ -72,6 +74,7 @@ class TConvertSession : public TTaskSession {
   std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
   std::unique_ptr<TConvertMiscOptions> misc_;
   std::vector<TDataConvertModel*> models_;
+  TConvertItem convertItem_;
 };
 
 }  // namespace tabulon

@@ -1,0 +1,83 @@
+#include "engine/BadFileCreator.h"
+
+#include "log/Log.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/FileUtil.h"
+#include "platform/Folders.h"
+#include "textsource/DataReader.h"
+
+namespace tabulon {
+
+TBadFileCreator::TBadFileCreator() { writer_.EncodingName = "UTF-8 + BOM"; }
+
+void TBadFileCreator::Init(TDataReader* reader) {
+  reader_ = reader;
+  FileName = reader->BadFileName();
+  writer_.Delimiter = ",";
+  writer_.Quote = "\"";
+  writer_.WriteHeader = reader->HasHeader();
+  columnCount_ = reader->ColumnCount();
+  std::vector<std::string> names;
+  for (int i = 0; i < columnCount_; ++i) names.push_back(reader->ColumnName(i));
+  writer_.SetFieldNames(names);
+  writer_.SetOriginNames(names);
+}
+
+void TBadFileCreator::Open() {
+  hasRows_ = false;
+  try {
+    try {
+      WriteFileBytes(FileName, "\r\n");
+    } catch (const std::exception&) {
+      // The source's folder is not writable: fall back to the documents folder.
+      FileName = DocumentsFolder() + ExtractFileName(FileName);
+    }
+    writer_.SetFileName(FileName);
+    writer_.BeforeWork();
+    isOpen_ = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::WriteCurrentRow() {
+  try {
+    if (!isOpen_) Open();
+    if (!isOpen_) return;
+    writer_.BeginRecord();
+    for (int i = 0; i < columnCount_; ++i) writer_.SetValue(i, reader_->ColumnValue(i));
+    writer_.Write();
+    hasRows_ = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::WriteText(const std::string& text) {
+  try {
+    AppendFileBytes(FileName, Utf8ToAnsi(text + "\r\n"));
+    hasRows_ = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::EndCreate() {
+  if (isOpen_) {
+    try {
+      writer_.AfterWork();
+    } catch (const std::exception& e) {
+      TLog::Global().Debug(std::string("Close bad file error: ") + e.what());
+    }
+    isOpen_ = false;
+  }
+  if (!hasRows_ && !FileName.empty()) {
+    try {
+      DeleteFileAt(FileName);
+    } catch (const std::exception&) {
+      // nothing to clean up, or not ours to remove
+    }
+  }
+}
+
+}  // namespace tabulon

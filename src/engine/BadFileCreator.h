@@ -1,0 +1,41 @@
+// TBadFileCreator: the rejected-rows file of an item: the reader's raw values of
+// every rejected row as quoted CSV, UTF-8 with a byte order mark, beside the
+// source (or in the documents folder when that place cannot be written). The
+// file is made at the first rejected row and removed at the end of an item that
+// rejected none. Its failures never stop a run: they go to the debug log.
+#pragma once
+
+#include <string>
+
+#include "engine/TxtWriter.h"
+
+namespace tabulon {
+
+class TDataReader;
+
+class TBadFileCreator {
+ public:
+  TBadFileCreator();
+  std::string FileName;
+  bool IsOpen() const { return isOpen_; }
+  bool HasRows() const { return hasRows_; }
+
+  // Once per item, after the reader is opened.
+  void Init(TDataReader* reader);
+  void StartCreate() { hasRows_ = false; }
+  void WriteCurrentRow();
+  // Rows held by a batch write strategy: appended as a plain line.
+  void WriteText(const std::string& text);
+  // Closes the file; removes it when the item rejected no row.
+  void EndCreate();
+
+ private:
+  void Open();
+  TDataReader* reader_ = nullptr;
+  int columnCount_ = 0;
+  bool isOpen_ = false;
+  bool hasRows_ = false;
+  TTxtWriter writer_;
+};
+
+}  // namespace tabulon

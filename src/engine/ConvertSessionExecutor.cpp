@@ -1,0 +1,171 @@
+#include "engine/ConvertSessionExecutor.h"
+
+#include "app/App.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "engine/ConvertItem.h"
+#include "log/Log.h"
+#include "log/LogUtil.h"
+#include "platform/Errors.h"
+#include "platform/FileUtil.h"
+#include "platform/Utf8.h"
+#include "session/ConvertSession.h"
+
+namespace tabulon {
+
+TConvertSessionExecutor::TConvertSessionExecutor() = default;
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+  TSessionExecutor::SetSession(session);
+  convertSession_ = dynamic_cast<TConvertSession*>(session);
+  converter_.SetConvertItem(convertSession_ ? &convertSession_->ConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const std::string& text) {
+  if (outputer_) outputer_->Output(text);
+  TLog::Global().Debug(text);
+}
+
+void TConvertSessionExecutor::WriteRecentCopy() {
+  std::string path;
+  try {
+    path = AppDataFolder("Tabulon") + "recent." + convertSession_->DefaultExt;
+    WriteFileBytes(path, "\r\n");
+  } catch (const std::exception& e) {
+    TLog::Global().Debug("Cannot create template session file \"" + path + "\": " + e.what());
+    return;
+  }
+  try {
+    convertSession_->SaveOptions(path);
+    TLog::Global().Debug(ReadFileBytes(path));
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
+  }
+}
+
+bool TConvertSessionExecutor::Execute() {
+  if (TApp::Exists() && TApp::Instance().IsGUI && convertSession_) WriteRecentCopy();
+  bool ok = false;
+  try {
+    if (!convertSession_) throw EError("TConvertSessionExecutor: no conversion session");
+    itemCount_ = convertSession_->ItemCount();
+    if (batch_) {
+      batch_->Reset();
+      batch_->SetItemTotal(static_cast<int64_t>(itemCount_));
+    }
+    convertOutputer_ = dynamic_cast<TConvertOutputer*>(outputer_);
+    if (convertOutputer_) {
+      convertOutputer_->Status = &converter_.Status();
+      convertOutputer_->Attach();
+    }
+    Convert();
+    ok = true;
+  } catch (const std::exception& e) {
+    if (outputer_) {
+      try {
+        outputer_->Output(e.what());
+      } catch (const std::exception&) {
+        // The log itself failed; the global log below still has the error.
+      }
+    }
+    TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+  }
+  ReportErrorsIfAny("Convert Has Exception.");
+  return ok;
+}
+
+void TConvertSessionExecutor::ItemFailed(const std::string& error, const std::string& where) {
+  if (outputer_) {
+    outputer_->Output("Convert Failed");
+    outputer_->Output("ConvertSessionExecutor.Convert " + where + " Exception");
+    outputer_->Output(error);
+    if (Trim(error) == "I/O error 32" || error.find("Text file busy") != std::string::npos ||
+        error.find("Resource temporarily unavailable") != std::string::npos)
+      outputer_->Output("Please close data file if it is opened in other application.");
+  }
+  ReportItem("Failed");
+  TLog::Global().Error("In " + where + ", " + error);
+}
+
+void TConvertSessionExecutor::ReportItem(const std::string& result) {
+  if (!batch_) return;
+  batch_->BeginItem(convertSession_->ItemSourceName());
+  batch_->SetItemStatus(result);
+  if (result != "Failed") batch_->SetItemRows(converter_.Status().ConvertedRows);
+  batch_->SetItemTarget(convertSession_->ItemDestName());
+}
+
+void TConvertSessionExecutor::Convert() {
+  TConvertSession& session = *convertSession_;
+  std::string itemWord = TConvertSessionObjectFactory::ItemWord(session.ConvertTypeOptions().SourceType);
+  totalConverted_ = 0;
+  failed_.clear();
+  succeeded_.clear();
+  Output("Start Convert");
+  size_t attempted = 0;
+  for (size_t index = 0; index < itemCount_ && !Stopped; ++index) {
+    ++attempted;
+    std::string itemName;
+    try {
+      session.ConfigOne(index);
+      itemName = session.SourceSetOptions().SourceOptions().SourceName();
+    } catch (const std::exception& e) {
+      ItemFailed(e.what(), "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
+      // A folder item is already pointed at its file when reading it fails: name that file.
+      try {
+        itemName = session.SourceSetOptions().SourceOptions().SourceName();
+      } catch (const std::exception&) {
+      }
+      if (itemName.empty()) itemName = "Item on index: " + std::to_string(index);
+      failed_.push_back(itemName);
+      continue;
+    }
+    converter_.Status().ConvertedRows = 0;
+    converter_.Status().ErrorRows = 0;
+    if (session.ItemNeedsData()) {
+      try {
+        converter_.Execute();
+      } catch (const std::exception& e) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " , DataIndex: %lld. ", static_cast<long long>(converter_.DataIndex()));
+        std::string reason = converter_.StepName().empty() ? std::string(e.what()) : converter_.StepName();
+        TLog::Global().Debug("MaybeExceptReason: " + reason + buf);
+        ItemFailed(e.what(), "GridDataConverter.Execute");
+        failed_.push_back(itemName);
+        continue;
+      }
+    }
+    try {
+      session.AfterConvertOne(index);
+    } catch (const std::exception& e) {
+      TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) + "): " + e.what());
+    }
+    totalConverted_ += session.ItemNeedsData() ? converter_.Status().ConvertedRows : 0;
+    bool partly = converter_.Stopped || converter_.Status().ErrorRows > 0;
+    (partly ? failed_ : succeeded_).push_back(itemName);
+    ReportItem(partly ? "Partly" : "Success");
+  }
+  Stopped = false;
+  Output("Total Convert Records: " + std::to_string(totalConverted_));
+  Output("End Convert");
+  if (itemCount_ > 1) {
+    Output("Total " + std::to_string(itemCount_) + " " + itemWord);
+    Output("Converted " + std::to_string(attempted) + " " + itemWord);
+    Output("Succeeded " + std::to_string(attempted - failed_.size()) + " " + itemWord);
+    Output("Failed (partly) " + std::to_string(failed_.size()) + " " + itemWord);
+    if (!failed_.empty()) {
+      Output("Failed (partly) " + itemWord + ":");
+      for (const auto& name : failed_) Output(name);
+    }
+  }
+  if (batch_) batch_->ShowTotal(totalConverted_);
+  session.SourceSetOptions().AfterConvert(succeeded_);
+}
+
+void TConvertSessionExecutor::Stop() {
+  Stopped = true;
+  converter_.Stopped = true;
+  if (outputer_) outputer_->Output("Stopped");
+}
+
+}  // namespace tabulon

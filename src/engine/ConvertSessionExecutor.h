@@ -1,0 +1,66 @@
+// The session executors: TSessionExecutor (the contract the command line and the
+// run page use) and TConvertSessionExecutor, which runs every item of a
+// conversion session through one TGridDataConverter and reports per item and for
+// the whole run. They travel together.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GridDataConverter.h"
+#include "engine/Outputer.h"
+
+namespace tabulon {
+
+class TConvertSession;
+class TTaskSession;
+
+class TSessionExecutor {
+ public:
+  virtual ~TSessionExecutor() = default;
+  virtual void SetSession(TTaskSession* session) { session_ = session; }
+  // True when the run was carried out (even with row errors or failed items).
+  virtual bool Execute() = 0;
+  virtual void Stop() = 0;
+  void SetOutputer(TOutputer* outputer) { outputer_ = outputer; }
+
+ protected:
+  TTaskSession* session_ = nullptr;  // not owned
+  TOutputer* outputer_ = nullptr;    // not owned
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+ public:
+  TConvertSessionExecutor();
+  ~TConvertSessionExecutor() override;
+
+  void SetSession(TTaskSession* session) override;
+  bool Execute() override;
+  void Stop() override;
+  virtual void Convert();
+  void SetBatchOutputer(TBatchOutputer* outputer) { batch_ = outputer; }
+
+  bool Stopped = false;
+  int64_t TotalConverted() const { return totalConverted_; }
+  const std::vector<std::string>& FailedItems() const { return failed_; }
+  const std::vector<std::string>& SucceededItems() const { return succeeded_; }
+  TGridDataConverter& Converter() { return converter_; }
+
+ private:
+  void Output(const std::string& text);
+  void ItemFailed(const std::string& error, const std::string& where);
+  void ReportItem(const std::string& result);
+  void WriteRecentCopy();
+
+  TConvertSession* convertSession_ = nullptr;
+  TConvertOutputer* convertOutputer_ = nullptr;
+  TBatchOutputer* batch_ = nullptr;
+  TGridDataConverter converter_;
+  size_t itemCount_ = 0;
+  int64_t totalConverted_ = 0;
+  std::vector<std::string> failed_;
+  std::vector<std::string> succeeded_;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,245 @@
+#include "engine/GridDataConverter.h"
+
+#include <cstdio>
+
+#include "dbtarget/DataWriter.h"
+#include "dbtarget/DestOptions.h"
+#include "engine/ConvertItem.h"
+#include "engine/MessagePump.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/Utf8.h"
+#include "session/ConvertMiscOptions.h"
+#include "textsource/DataReader.h"
+#include "textsource/SourceOptions.h"
+
+namespace tabulon {
+
+void TIterativeConverter::Execute() {
+  step_.clear();
+  try {
+    Init();
+    StartConvert();
+    dataIndex_ = 0;
+    step_ = "HasNext";
+    while (HasNext() && !ShouldStop()) {
+      step_ = "ConvertOneRecord";
+      ConvertOneRecord();
+      step_ = "DoAfterConvertOneRecord";
+      int64_t converted = CurrentIndex() - status_.ErrorRows;
+      status_.ConvertedRows = converted < 0 ? 0 : converted;
+      status_.FireProgress();
+      PumpMessages();
+      step_ = "Next";
+      Next();
+      ++dataIndex_;
+      step_ = "HasNext";
+    }
+    EndConvert();
+  } catch (...) {
+    Cleanup();
+    throw;
+  }
+  Cleanup();
+}
+
+void TIterativeConverter::StartConvert() {
+  Stopped = false;
+  loggedErrors_ = 0;
+  CalcTotalRows();
+  status_.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!Stopped) status_.FixTotal();
+  status_.Finish();
+}
+
+bool TIterativeConverter::ShouldStop() {
+  if (Stopped) return true;
+  if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
+    status_.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+    TLog::Global().Info(status_.Message);
+    status_.FireNotify();
+    return true;
+  }
+  return !HasNoRowCount() && status_.TotalRows < CurrentIndex();
+}
+
+void TIterativeConverter::HandleError(const std::string& error) {
+  status_.ErrorMessage = "On record index " + std::to_string(CurrentIndex()) + ", " + error;
+  status_.FireError();
+  TLog::Global().Error(error);
+}
+
+void TIterativeConverter::RowError(const std::string& description, const std::string& error) {
+  ++status_.ErrorRows;
+  status_.ErrorMessage = description + "\r\n" + error;
+  status_.FireError();
+  if (loggedErrors_ < 5) {
+    ++loggedErrors_;
+    TLog::Global().Error(error);
+  }
+}
+
+// ---- TGridDataConverter ---------------------------------------------------
+
+namespace {
+void InitStep(const char* name) { TLog::Global().Debug(std::string("TGridDataConverter.Init ") + name); }
+}  // namespace
+
+void TGridDataConverter::Init() {
+  InitStep("ConvertItem.Prepare");
+  item_->Prepare();
+  InitStep("DataReader");
+  reader_ = item_->DataReader;
+  InitStep("DataWriter");
+  writer_ = item_->DataWriter;
+  InitStep("BadFileCreator");
+  badFile_ = &item_->BadFileCreator();
+  ErrorsToAllow = item_->MiscOptions ? item_->MiscOptions->ErrorsToAllow : 0;
+  status_.SourceDesc = reader_->SourceDesc();
+  status_.DestDesc = writer_->DestDesc();
+  InitStep("DataReader.Open");
+  reader_->Open();
+  InitStep("ConvertItem.DoAfterDataReaderOpen");
+  badFile_->Init(reader_);
+  size_t writeCount = writer_->FieldNames().size();
+  if (static_cast<int64_t>(writeCount) < reader_->ColumnCount()) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                  "SourceOptions.OriginColumnCount: %d. ",
+                  reader_->ColumnCount(), static_cast<int>(writeCount),
+                  static_cast<int>(item_->SourceOptions->SelectedColumnCount()),
+                  static_cast<int>(item_->SourceOptions->OriginColumnCount()));
+    throw EError(buf);
+  }
+  InitStep("BadFileCreator.StartCreate");
+  badFile_->StartCreate();
+  columnCount_ = reader_->ColumnCount();
+}
+
+void TGridDataConverter::StartConvert() {
+  TIterativeConverter::StartConvert();
+  TLogger& log = TLog::Global();
+  try {
+    const TDestOptions* dest = item_->DestOptions;
+    if (!(dest->SharedTarget && !dest->FirstItem)) {
+      log.Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      writer_->BeforeWork();
+    }
+    log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    if (!reader_->NoRecordCount() && reader_->RecordCount() > 0) reader_->GotoIndex(1);
+    log.Debug("TGridDataConverter.StartConvert Done");
+  } catch (const std::exception& e) {
+    HandleError(e.what());
+    throw EError(e.what());
+  }
+}
+
+void TGridDataConverter::EndConvert() {
+  const TDestOptions* dest = item_->DestOptions;
+  try {
+    if (!(dest->SharedTarget && !dest->LastItem)) {
+      TLog::Global().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      writer_->AfterWork();
+    }
+    TLog::Global().Debug("TGridDataConverter.EndConvert Done");
+  } catch (const std::exception& e) {
+    HandleError(e.what());
+    return;
+  }
+  if (badFile_->HasRows()) HandleError("Please see the Bad File: " + badFile_->FileName + ".");
+  TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::Cleanup() {
+  if (badFile_) badFile_->EndCreate();
+  if (reader_) reader_->Close();
+}
+
+bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
+
+void TGridDataConverter::Next() {
+  try {
+    reader_->Next();
+  } catch (const std::exception& e) {
+    ReadError(e.what());
+  }
+}
+
+bool TGridDataConverter::HasNoRowCount() { return reader_->NoRecordCount(); }
+
+void TGridDataConverter::CalcTotalRows() {
+  status_.TotalRows = reader_->RecordCount();
+  TLog::Global().Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
+}
+
+int64_t TGridDataConverter::CurrentIndex() { return reader_ ? reader_->CurrentIndex() : 0; }
+
+void TGridDataConverter::ReadError(const std::string& error) {
+  RowError("Read Data Error, at: " + reader_->PositionText(), error);
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+  TLogger& log = TLog::Global();
+  writer_->BeginRecord();
+  for (int i = 0; i < columnCount_; ++i) {
+    const std::string* value;
+    try {
+      value = &reader_->FilteredValue(i);
+    } catch (const std::exception& e) {
+      log.Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      ReadError(e.what());
+      return;
+    }
+    try {
+      writer_->SetValue(i, *value);
+    } catch (const std::exception& e) {
+      log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+      SetValueError(i, *value, e.what());
+      return;
+    }
+  }
+  try {
+    writer_->Write();
+  } catch (const std::exception& e) {
+    if (status_.ErrorRows < 20)
+      log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " + e.what());
+    else if (status_.ErrorRows == 20)
+      log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    WriteError(e.what());
+  }
+}
+
+void TGridDataConverter::SetValueError(int column, const std::string& value, const std::string& error) {
+  std::string name;
+  try {
+    name = reader_->ColumnName(column);
+  } catch (const std::exception&) {
+  }
+  std::string description = "Set Value Error, at " + reader_->PositionText() + ", Col: " + std::to_string(column) +
+                            " [" + name + "]" + ", Value: " + value;
+  badFile_->WriteCurrentRow();
+  RowError(description, error);
+}
+
+void TGridDataConverter::WriteError(const std::string& error) {
+  std::string description = "Write Data Error, at: " + reader_->PositionText() + "\r\n";
+  for (int i = 0; i < columnCount_; ++i) {
+    std::string v;
+    try {
+      v = Trim(reader_->ColumnValue(i));
+    } catch (const std::exception&) {
+    }
+    description += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
+  }
+  if (writer_->WritesInBatches())
+    badFile_->WriteText(writer_->FailedRowsText());
+  else
+    badFile_->WriteCurrentRow();
+  RowError(description, error);
+}
+
+}  // namespace tabulon

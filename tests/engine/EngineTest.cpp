@@ -1,0 +1,317 @@
+// The engine end to end over text files, with a target that keeps rows in memory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/GranarySessionObjectFactory.h"
+#include "common/TestUtil.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "log/DebugHelper.h"
+#include "platform/Errors.h"
+#include "platform/FileUtil.h"
+#include "platform/MyIniFile.h"
+#include "session/ConvertSession.h"
+#include "values/TableStruct.h"
+
+namespace tabulon {
+
+// Keeps written rows; a value "BADSET" fails SetValue, a row holding "BADWRITE" fails Write.
+class TMemoryWriter : public TDataWriter {
+ public:
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> current;
+  int beforeWork = 0, afterWork = 0;
+  const std::vector<std::string>& FieldNames() const override { return names; }
+  void InitBySourceTableStruct(TTableStruct& t) override { names = t.FieldNames; }
+  void BeforeWork() override { ++beforeWork; }
+  void AfterWork() override { ++afterWork; }
+  void BeginRecord() override { current.clear(); }
+  void SetValue(int, const std::string& text) override {
+    if (text == "BADSET") throw EError("cannot set");
+    current.push_back(text);
+  }
+  void Write() override {
+    for (const auto& v : current)
+      if (v == "BADWRITE") throw EError("UNIQUE constraint failed");
+    rows.push_back(current);
+  }
+  std::string DestDesc() const override { return "To Table: [mem]"; }
+};
+
+class TMemoryDestOptions : public TDestOptions {
+ public:
+  std::string Table;
+  TMemoryWriter writer;
+  void SaveToFile(const std::string& f, const std::string& s) override { TMyIniFile(f).WriteString(s, "DestTable", Table); }
+  void LoadFromFile(const std::string& f, const std::string& s) override { Table = TMyIniFile(f).ReadString(s, "DestTable", ""); }
+  void CreateWriters() override {}
+  void SetupWriter() override { DataWriter = &writer; }
+  std::string DestDescription() const override { return "DB: mem, Table: " + Table; }
+  std::string DestShortName() const override { return Table; }
+  void AddAllFields() override {}
+};
+
+class TEngineFactory : public TGranarySessionObjectFactory {
+ public:
+  void RegisterFileExtensions() override {
+    RegisterFileExtension(".mem", "TxtToMemTable");
+    RegisterFileExtension(".mems", "TxtSetToMemTable");
+  }
+  void RegisterSessionFileSettings() override {
+    RegisterSessionFileSetting("TxtToMemTable", {"MemList", "", "mem", "Load"});
+    RegisterSessionFileSetting("TxtSetToMemTable", {"MemSetList", "", "mems", "Load"});
+  }
+  void RegisterTypeClasses() override {
+    TGranarySessionObjectFactory::RegisterTypeClasses();
+    RegisterDestClass("MemTable", "DestOptions", "MemoryDestOptions");
+    TRttiUtil::RegisterType<TMemoryDestOptions>("UMemoryDestOptions");
+  }
+};
+
+namespace {
+
+using test::TTempDir;
+
+struct TRun {
+  std::unique_ptr<TConvertSession> session;
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  bool ok = false;
+  std::string log;
+  TMemoryWriter& Writer() { return static_cast<TMemoryDestOptions&>(session->DestSetOptions().DestOptions()).writer; }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { factory.BuildRegistries(); }
+
+  std::string Csv(const std::string& name, int rows, std::function<std::string(int)> value = nullptr) {
+    std::string text = "id,name\r\n";
+    for (int i = 1; i <= rows; ++i) text += std::to_string(i) + "," + (value ? value(i) : "n" + std::to_string(i)) + "\r\n";
+    return dir.Write(name, text);
+  }
+
+  std::unique_ptr<TRun> Run(const std::string& keys, std::function<void(TRun&)> before = nullptr) {
+    auto run = std::make_unique<TRun>();
+    std::string file = dir.Write("s.mem", "[Load]\nConvertType=TxtToMemTable\nSourceType=Txt\nDestType=MemTable\n"
+                                          "SourceHeader=-1\nSourceDelimiter=,\nDestTable=t\n" + keys);
+    run->session = factory.LoadSession(file);
+    run->outputer.FileName = dir.File("run.log");
+    DeleteFileAt(run->outputer.FileName);
+    run->executor.SetOutputer(&run->outputer);
+    run->executor.SetSession(run->session.get());
+    if (before) before(*run);
+    run->ok = run->executor.Execute();
+    run->log = test::ReadAll(run->outputer.FileName);
+    return run;
+  }
+
+  TTempDir dir;
+  TEngineFactory factory;
+};
+
+TEST_F(EngineTest, AllRowsReachTheWriterAndTheLogSaysSo) {
+  std::string data = Csv("people.csv", 3);
+  auto r = Run("SourceFile=" + data + "\n");
+  ASSERT_TRUE(r->ok);
+  EXPECT_EQ(r->Writer().rows, (std::vector<std::vector<std::string>>{{"1", "n1"}, {"2", "n2"}, {"3", "n3"}}));
+  EXPECT_EQ(r->Writer().beforeWork, 1);
+  EXPECT_EQ(r->Writer().afterWork, 1);
+  EXPECT_EQ(r->executor.TotalConverted(), 3);
+  EXPECT_NE(r->log.find("] Start Convert\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("] From File: " + data + "\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("] To Table: [mem]\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("] 3 records    Elapsed: 00:00:00\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("] Total Convert Records: 3\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("] End Convert\r\n"), std::string::npos);
+  EXPECT_EQ(r->executor.SucceededItems(), std::vector<std::string>{data});
+  EXPECT_FALSE(FileExists(dir.File("people_bad.txt")));
+}
+
+TEST_F(EngineTest, ErrorLimitStopsTheItem) {
+  std::string data = Csv("d.csv", 10, [](int i) { return (i == 3 || i == 5 || i == 7) ? "BADWRITE" : "ok"; });
+  auto r = Run("SourceFile=" + data + "\nErrorsToAllow=2\n");
+  ASSERT_TRUE(r->ok);
+  EXPECT_EQ(r->Writer().rows.size(), 4u);  // rows 1, 2, 4 and 6; nothing after the third error
+  EXPECT_EQ(r->executor.Converter().Status().Message, "Maxinum error count (2) exceeded. ");
+  EXPECT_NE(r->log.find("] Maxinum error count (2) exceeded. \r\n"), std::string::npos);
+  EXPECT_EQ(r->executor.FailedItems(), std::vector<std::string>{data});  // "Partly"
+  EXPECT_NE(r->log.find("Write Data Error, at:  Line 4\r\nCol: 0  Value: 3  Length: 1\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, NoLimitTriesEveryRowAndRejectedRowsGoToTheBadFile) {
+  std::string data = Csv("d.csv", 10, [](int i) { return i % 2 ? "BADWRITE" : "ok"; });
+  auto r = Run("SourceFile=" + data + "\nErrorsToAllow=0\n");
+  EXPECT_EQ(r->Writer().rows.size(), 5u);
+  EXPECT_EQ(r->executor.Converter().Status().ErrorRows, 5);
+  std::string bad = dir.File("d_bad.txt");
+  EXPECT_EQ(test::ReadAll(bad).substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(test::ReadAll(bad).find("\"id\",\"name\"\r\n\"1\",\"BADWRITE\"\r\n\"3\",\"BADWRITE\"\r\n"), std::string::npos);
+  EXPECT_NE(r->log.find("On record index 11, Please see the Bad File: " + bad + "."), std::string::npos) << r->log;
+  EXPECT_NE(r->log.find("5 rows can not convert."), std::string::npos);
+}
+
+TEST_F(EngineTest, SetValueFailuresAreRowErrorsToo) {
+  std::string data = Csv("d.csv", 3, [](int i) { return i == 2 ? "BADSET" : "ok"; });
+  auto r = Run("SourceFile=" + data + "\n");
+  EXPECT_EQ(r->Writer().rows.size(), 2u);
+  EXPECT_NE(r->log.find("Set Value Error, at  Line 3, Col: 1 [name], Value: BADSET\r\ncannot set"), std::string::npos);
+}
+
+TEST_F(EngineTest, RowWindows) {
+  std::string data = Csv("d.csv", 100);
+  auto part = Run("SourceFile=" + data + "\nLoadRowsType=Part\nSkipRows=10\nLoadRows=5\n");
+  ASSERT_EQ(part->Writer().rows.size(), 5u);
+  EXPECT_EQ(part->Writer().rows.front()[0], "11");
+  EXPECT_EQ(part->Writer().rows.back()[0], "15");
+  EXPECT_EQ(part->executor.Converter().Status().TotalRows, 5);
+
+  auto none = Run("SourceFile=" + data + "\nLoadRowsType=part\nLoadRows=0\n");
+  EXPECT_TRUE(none->Writer().rows.empty());
+
+  auto all = Run("SourceFile=" + data + "\nLoadRowsType=All\nSkipRows=50\nLoadRows=1\n");
+  EXPECT_EQ(all->Writer().rows.size(), 100u);  // "All" ignores the window
+
+  auto tooMany = Run("SourceFile=" + data + "\nLoadRowsType=Part\nSkipRows=100\nLoadRows=5\n");
+  EXPECT_TRUE(tooMany->ok);  // the run was carried out; the item failed
+  EXPECT_NE(tooMany->log.find("] Error: Skip rows (100) >= Total rows (100)\r\n"), std::string::npos);
+  EXPECT_NE(tooMany->log.find("] Convert Failed\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, EstimatedCountIsFixedAtTheEnd) {
+  std::string data = dir.Write("d.csv", "id\r\n1\r\n\r\n2\r\n3\r\n\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n\r\n");
+  auto r = Run("SourceFile=" + data + "\n");
+  EXPECT_EQ(r->Writer().rows.size(), 10u);
+  EXPECT_EQ(r->executor.Converter().Status().TotalRows, 10);
+}
+
+TEST_F(EngineTest, StopAfterFiftyRows) {
+  std::string data = Csv("d.csv", 200);
+  auto r = Run("SourceFile=" + data + "\n", [](TRun& run) {
+    run.session->OnConfigItem = [&run](TConvertSession&) {};
+    run.outputer.Status = nullptr;
+  });
+  // Stop from the progress event, as the run page's button does between records.
+  auto s = std::make_unique<TRun>();
+  std::string file = dir.Write("stop.mem", "[Load]\nConvertType=TxtToMemTable\nSourceType=Txt\nDestType=MemTable\n"
+                                           "SourceHeader=-1\nDestTable=t\nSourceFile=" + data + "\n");
+  s->session = factory.LoadSession(file);
+  s->outputer.FileName = dir.File("stop.log");
+  s->executor.SetOutputer(&s->outputer);
+  s->executor.SetSession(s->session.get());
+  TRun* raw = s.get();
+  struct TStopper : TLogConvertOutputer {
+    TConvertSessionExecutor* executor = nullptr;
+    void OnProgress() override {
+      if (Status->ConvertedRows == 50) executor->Stop();
+    }
+  } stopper;
+  stopper.FileName = s->outputer.FileName;
+  stopper.executor = &s->executor;
+  s->executor.SetOutputer(&stopper);
+  EXPECT_TRUE(raw->executor.Execute());
+  EXPECT_EQ(raw->Writer().rows.size(), 50u);
+  EXPECT_EQ(raw->executor.TotalConverted(), 50);
+  EXPECT_EQ(raw->executor.FailedItems().size(), 1u);  // "Partly"
+  EXPECT_NE(test::ReadAll(stopper.FileName).find("] Stopped\r\n"), std::string::npos);
+  EXPECT_EQ(r->Writer().rows.size(), 200u);
+}
+
+TEST_F(EngineTest, LogFileMustNotBeTheSource) {
+  std::string data = Csv("d.csv", 2);
+  auto r = Run("SourceFile=" + data + "\nLogFile=" + data + "\n");
+  EXPECT_TRUE(r->Writer().rows.empty());
+  EXPECT_NE(r->log.find("] Log File can not set to Source Data File.\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, FolderOfFilesIntoOneTarget) {
+  ::mkdir(dir.File("in").c_str(), 0700);
+  dir.Write("in/a.csv", "id\n1\n2\n");
+  dir.Write("in/b.csv", "id\n3\n");
+  dir.Write("in/c.csv", "id\n4\n5\n");
+  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
+                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  auto session = factory.LoadSession(file);
+  std::remove(dir.File("in/b.csv").c_str());  // vanishes after the scan
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  outputer.FileName = dir.File("folder.log");
+  executor.SetOutputer(&outputer);
+  executor.SetSession(session.get());
+  EXPECT_TRUE(executor.Execute());
+  auto& writer = static_cast<TMemoryDestOptions&>(session->DestSetOptions().DestOptions()).writer;
+  EXPECT_EQ(writer.rows.size(), 4u);
+  EXPECT_EQ(writer.beforeWork, 1);  // the table is prepared once, with the first item
+  EXPECT_EQ(writer.afterWork, 1);   // and finished with the last
+  std::string log = test::ReadAll(outputer.FileName);
+  EXPECT_NE(log.find("] Total 3 files\r\n"), std::string::npos);
+  EXPECT_NE(log.find("] Failed (partly) 1 files\r\n"), std::string::npos);
+  EXPECT_NE(log.find("] Failed (partly) files:\r\n"), std::string::npos);
+  EXPECT_NE(log.find("] " + dir.File("in/b.csv") + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find("] Total Convert Records: 4\r\n"), std::string::npos);
+}
+
+TEST(EngineTexts, ElapsedAndProgressSteps) {
+  EXPECT_EQ(ElapsedText(3725000), "01:02:05");
+  EXPECT_EQ(ElapsedText(0), "00:00:00");
+  EXPECT_EQ(ElapsedText(2500), "00:00:02");   // half to even
+  EXPECT_EQ(ElapsedText(3500), "00:00:04");
+  EXPECT_EQ(ElapsedText(59500), "00:01:00");  // never "00:00:60"
+  EXPECT_EQ(ElapsedText(360000000), "100:00:00");
+  EXPECT_EQ(TProgressConvertOutputer::StepFor(250), 3);
+  EXPECT_EQ(TProgressConvertOutputer::StepFor(50), 1);
+  EXPECT_EQ(TProgressConvertOutputer::StepFor(1000000), 100);
+  EXPECT_EQ(TProgressConvertOutputer::StepFor(10000), 100);
+  EXPECT_EQ(TProgressConvertOutputer::StepFor(-1), 1);
+}
+
+TEST(EngineTexts, ProgressOutputerFinishAndNotice) {
+  TConvertStatus status;
+  TProgressConvertOutputer out;
+  struct TRecorder : TMockProgressMonitor {
+    std::string notice, message;
+    void SetNotice(const std::string& t) override { notice = t; }
+    void SetMessage(const std::string& t) override { message = t; }
+  };
+  auto monitor = std::make_unique<TRecorder>();
+  TRecorder* rec = monitor.get();
+  std::vector<std::string> box;
+  out.Bind(std::move(monitor), [&](const std::string& l) { box.push_back(l); }, [&] { box.clear(); });
+  out.Status = &status;
+  out.Attach();
+  status.TotalRows = 10;
+  status.Start();
+  status.ConvertedRows = 8;
+  status.ErrorRows = 2;
+  status.ErrorMessage = "x";
+  status.Message = "Maxinum error count (1) exceeded. ";
+  status.Finish();
+  EXPECT_EQ(rec->notice, "Error, please see log.    Maxinum error count (1) exceeded. ");
+  EXPECT_EQ(rec->message.rfind("8 records,    Elapsed: 00:00:00.    ", 0), 0u);
+  EXPECT_NE(rec->message.find("2 rows can not convert."), std::string::npos);
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box.back(), rec->message);
+}
+
+TEST(TxtWriter, BadFileFormatAndPlaceholders) {
+  TTempDir dir;
+  TTxtWriter w;
+  w.EncodingName = "UTF-8 + BOM";
+  w.WriteHeader = true;
+  w.SetFieldNames({"a", "b"});
+  w.SetFileName(dir.File("out_#YYYY#.csv"));
+  EXPECT_EQ(w.ResolvedFileName().find('#'), std::string::npos);
+  w.BeforeWork();
+  w.BeginRecord();
+  w.SetValue(0, "a\"b\r\n");
+  w.SetValue(1, "x");
+  w.Write();
+  w.AfterWork();
+  EXPECT_EQ(test::ReadAll(w.ResolvedFileName()), "\xEF\xBB\xBF\"a\",\"b\"\r\n\"a\"\"b \",\"x\"\r\n");
+  w.BeforeWork();  // an existing file is moved aside
+  w.AfterWork();
+  EXPECT_TRUE(FileExists(w.ResolvedFileName() + ".bak"));
+}
+
+}  // namespace
+}  // namespace tabulon
