@@ -40,6 +40,9 @@ TUniConnection::~TUniConnection() {
     Disconnect();
   } catch (...) {
   }
+  // Queries may outlive their connection; they must not reach back into it.
+  std::vector<TUniQuery*> attached(queries_.begin(), queries_.end());
+  for (TUniQuery* q : attached) q->SetConnection(nullptr);
 }
 
 void TUniConnection::SetBusyTimeoutMs(int ms) {

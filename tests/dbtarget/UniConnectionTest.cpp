@@ -135,6 +135,18 @@ TEST(UniConnection, ParametersBindByTypeAndUnsetOnesAreNull) {
             (std::vector<std::string>{"f", "g", "h"}));
 }
 
+TEST(UniConnection, AQueryMayOutliveItsConnection) {
+  auto c = MakeConnection(":memory:");
+  c->Connect();
+  TUniQuery q(c.get());
+  q.SetSQL("select 1");
+  q.Open();
+  c.reset();
+  EXPECT_EQ(q.Connection(), nullptr);
+  EXPECT_FALSE(q.Prepared());
+  EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
 TEST(UniConnection, QueryRefusesASecondStatement) {
   auto c = MakeConnection(":memory:");
   c->Connect();
