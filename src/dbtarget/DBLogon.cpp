@@ -90,7 +90,11 @@ bool TDBLogon::Logon(const char* how, const std::function<void()>& load) {
 }
 
 bool TDBLogon::LogonByIni(const std::string& fileName, const std::string& section) {
-  loadingName_ = TMyIniFile(ExpandFileName(fileName)).ReadString(section, "Database", "");
+  try {
+    loadingName_ = TMyIniFile(ExpandFileName(fileName)).ReadString(section, "Database", "");
+  } catch (const std::exception&) {
+    loadingName_ = fileName;  // the file itself cannot be read; loading will say why
+  }
   return Logon("ini", [&] { option_->LoadFromIni(fileName, section); });
 }
 

@@ -16,7 +16,7 @@
 
 namespace tabulon {
 
-enum TFormUseMode { fumSingleLogon, fumMultiLogon };
+enum TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLogon };
 
 // The logon dialog as the core sees it; the desktop registers its kind's class
 // ("USqliteLogonForm.TSqliteLogonForm"). Not present in a build without the UI.

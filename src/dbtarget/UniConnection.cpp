@@ -117,10 +117,21 @@ void TUniConnection::Connect() {
                            sqlcode::kCantOpen);
   }
   std::string key = EffectiveKey();
-  int flags = SameText(SpecificOptions.Value("ReadOnly"), "True")
-                  ? sqlcode::kOpenReadOnly
-                  : sqlcode::kOpenReadWrite | (create ? sqlcode::kOpenCreate : 0);
+  bool readOnly = SameText(SpecificOptions.Value("ReadOnly"), "True");
+  int flags = readOnly ? sqlcode::kOpenReadOnly : sqlcode::kOpenReadWrite | (create ? sqlcode::kOpenCreate : 0);
+  bool empty = !IsMemory(Database) && (!FileExists(Database) || FileSize(Database) == 0);
   OpenEngine(key.empty() ? PlainSqlEngine() : CipherSqlEngine(), key, flags);
+  // An empty file stays empty until something is written, and an empty file opens
+  // without a password: write the first (encrypted) page now, so the file is
+  // protected from the start.
+  if (!key.empty() && empty && !readOnly) {
+    try {
+      ExecSQL("PRAGMA user_version = 0");
+    } catch (...) {
+      Disconnect();
+      throw;
+    }
+  }
 }
 
 void TUniConnection::Disconnect() {
@@ -148,7 +159,11 @@ std::string TUniConnection::LastErrorText() const {
 void TUniConnection::RaiseLastError() const { throw EDatabaseError(LastErrorText(), LastErrorCode()); }
 
 int64_t TUniConnection::ExecSQL(std::string_view sql) {
-  TSqlStatement st(*this, sql);
+  size_t tail = 0;
+  TSqlStatement st(*this, sql, &tail);
+  // Running only the first of several statements would silently drop the rest.
+  if (!TSqlStatement(*this, sql.substr(tail)).Empty())
+    throw EDatabaseError("The statement text holds more than one statement", sqlcode::kMisuse);
   return st.Run();
 }
 

@@ -95,7 +95,8 @@ class TUniConnection : public TObject {
   // True when the open database is handled by the encrypting engine.
   bool IsEncrypted() const { return Connected() && api_->hasCodec; }
 
-  // Runs one statement without parameters; answers the rows it changed.
+  // Runs one statement without parameters; answers the rows it changed. A text of
+  // several statements is refused before anything runs (use TUniScript).
   int64_t ExecSQL(std::string_view sql);
 
   void StartTransaction();

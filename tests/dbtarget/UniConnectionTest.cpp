@@ -157,6 +157,9 @@ TEST(UniConnection, QueryRefusesASecondStatement) {
   EXPECT_EQ(ScalarText(*c, "select count(*) from sqlite_master"), "1");  // the table is still there
   q.SetSQL("select * from t; -- trailing comment\n");
   EXPECT_NO_THROW(q.Open());
+  q.Close();
+  ExpectDbError([&] { c->ExecSQL("insert into t values (1); drop table t"); }, {"more than one statement"});
+  EXPECT_EQ(ScalarText(*c, "select count(*) from t"), "0");
 }
 
 TEST(UniConnection, OpenFailuresAreClear) {
@@ -215,6 +218,16 @@ TEST(UniConnection, EncryptedFileNeedsItsPasswordAndHidesItsContents) {
   auto shell = Shell(file, "select * from t");
   EXPECT_NE(shell.exitCode, 0);
   EXPECT_NE(shell.err.find("not a database"), std::string::npos) << shell.err;
+}
+
+TEST(UniConnection, ANewEncryptedFileIsEncryptedAtOnce) {
+  TTempDir dir;
+  std::string file = dir.File("new.db");
+  MakeConnection(file, "pw")->Connect();
+  // Without a page written, the next logon without a password would make it plain.
+  EXPECT_GT(FileSize(file), 0u);
+  ExpectDbError([&] { MakeConnection(file, "", false)->Connect(); }, {"needs its password"});
+  EXPECT_NO_THROW(MakeConnection(file, "pw", false)->Connect());
 }
 
 TEST(UniConnection, PasswordOnAPlainFileIsRefused) {
