@@ -102,6 +102,17 @@ TEST_F(DictionaryTest, QuotedNamesCreateExactlyTheNameAndReadBack) {
     EXPECT_EQ(info->FieldNames[0], name + "_col");
     EXPECT_EQ(dict->GetFieldNames("", name), std::vector<std::string>{name + "_col"});
     EXPECT_EQ(dict->GetDBFieldTypes("", name).Count(), 1u);
+
+    // Writing through the quoted names, values bound as parameters.
+    TUniQuery write(&conn);
+    write.SetSQL(helper.GetUpsertSql("", name, {":p0"}, {name + "_col"}, ""));
+    write.ParamByName("p0").AsString("1'); drop table keep; --");
+    EXPECT_EQ(write.ExecSQL(), 1) << name;
+    TUniQuery read(&conn);
+    read.SetSQL(dict->GetSelectSql("", name));
+    read.Open();
+    EXPECT_EQ(read.AsString(name + "_col"), "1'); drop table keep; --");
+    read.Close();
     conn.ExecSQL("drop table " + q);
   }
   EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 'keep'"), "1");
