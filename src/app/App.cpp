@@ -84,7 +84,7 @@ int TApp::Run() {
   TLog::Global().Debug("Start " + appName_);
   if (IsCommandLine()) {
     try {
-      if (!ExecuteCommandLine() && ExitCode == 0) ExitCode = 2;
+      ExecuteCommandLine();
     } catch (const EAbort&) {
       if (ExitCode == 0) ExitCode = 2;
     } catch (const std::exception& e) {

@@ -22,6 +22,8 @@ class TItemMapOptions;
 class TSourceOptions;
 class TDestOptions;
 class TSourceSetChoiceOptions;
+class TConvertSessionExecutor;
+class TLogConvertOutputer;
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
  public:
@@ -61,6 +63,10 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   static std::string QualifiedClassName(std::string_view baseName);
 
   const TNameValueList& ExtensionMap() const { return extensions_; }
+
+  // A new executor for a session file, and an outputer writing to a log file.
+  std::unique_ptr<TConvertSessionExecutor> NewExecutor(const std::string& fileName);
+  std::unique_ptr<TLogConvertOutputer> NewOutputer(const std::string& fileName, const std::string& logFile);
 
   // A new session over the conversion type, given the type's session file setting.
   std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> convertType);

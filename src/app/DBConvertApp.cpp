@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBTypeUtil.h"
+#include "cmdline/CmdLineProcessor.h"
 #include "platform/Errors.h"
 
 namespace tabulon {
@@ -45,10 +46,15 @@ void TDBConvertApp::FreeObjects() {
 }
 
 bool TDBConvertApp::ExecuteCommandLine() {
-  // The command-line processor is not part of this build yet: say so instead of
-  // pretending that something ran.
-  std::fprintf(stderr, "tabulon: command-line sessions are not available in this build yet\n");
-  return false;
+  TDBConvertCmdLineProcessor processor(TApp::Arguments());
+  processor.SetSessionFactory(GetSessionObjectFactory());
+  processor.SetSourceDBObjectFactory(SourceDBObjectFactory());
+  processor.SetDestDBObjectFactory(DestDBObjectFactory());
+  processor.SetSourceConvertObjectFactory(SourceConvertObjectFactory());
+  processor.SetDestConvertObjectFactory(DestConvertObjectFactory());
+  bool result = processor.Execute();
+  ExitCode = processor.ExitCode();
+  return result;
 }
 
 std::string TDBConvertApp::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }

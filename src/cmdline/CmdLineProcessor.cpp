@@ -1,0 +1,248 @@
+#include "cmdline/CmdLineProcessor.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/AppGlobals.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/UniSqlExecutor.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "log/FileLogAppender.h"
+#include "log/Log.h"
+#include "platform/FileUtil.h"
+#include "platform/IniFile.h"
+#include "platform/Tick.h"
+#include "platform/Utf8.h"
+#include "session/ConvertSession.h"
+
+namespace tabulon {
+
+// ---- TCmdLineProcessor ------------------------------------------------------
+
+TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args) : args_(std::move(args)) {}
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+  if (logger_ && appender_) logger_->RemoveAppender(appender_.get());
+}
+
+std::string TCmdLineProcessor::Param(const std::string& name) const { return Trim(params_.Value(name)); }
+
+bool TCmdLineProcessor::Init() {
+  if (args_.empty()) return false;
+  for (const auto& a : args_) params_.AddLine(a);
+  logFile_ = Param("logfile");
+  appender_ = std::make_unique<TFileLogAppender>(logFile_);
+  appender_->Level = llInfo;
+  logger_ = &TLog::GetLogger("cmdline");
+  logger_->AddAppender(appender_.get());
+  return true;
+}
+
+bool TCmdLineProcessor::Execute() {
+  if (!Init()) return false;
+  try {
+    return Process();
+  } catch (const std::exception& e) {
+    try {
+      logger_->Error(e.what());
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "tabulon: %s\n", e.what());
+    }
+    Outcome(anythingRan_ ? ceFailed : ceNothingRan);
+    return false;
+  }
+}
+
+void TCmdLineProcessor::Outcome(TCmdExit outcome) {
+  if (outcome != ceNothingRan) anythingRan_ = true;
+  if (outcome != ceSuccess) anythingFailed_ = true;
+  exitCode_ = !anythingRan_ ? ceNothingRan : anythingFailed_ ? ceFailed : ceSuccess;
+}
+
+// ---- TDBConvertCmdLineProcessor ----------------------------------------------
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) const {
+  if (SessionFile.empty() || !FileExists(SessionFile)) return false;
+  try {
+    return LoadIniFile(SessionFile).SectionExists(section);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+  if (!sourceDB_ && !destDB_) return true;
+  try {
+    bool hasDBParams = false;
+    for (size_t i = 0; i < Params().Count(); ++i) {
+      std::string name = AsciiLower(Params().Name(i));
+      if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) hasDBParams = true;
+    }
+    bool sourceResult = true;
+    if (sourceDB_) {
+      if (hasDBParams)
+        sourceResult = sourceDB_->Logon().LogonByParams(Params());
+      else if (SessionHasSection("SourceDB"))
+        sourceResult = sourceDB_->Logon().LogonByIni(SessionFile, "SourceDB");
+      else if (destDB_ == sourceDB_ && SessionHasSection("TargetDB"))
+        sourceResult = sourceDB_->Logon().LogonByIni(SessionFile, "TargetDB");
+      else {
+        Logger().Error("Can not logon Source DB, no cmd params, no ini values.");
+        return false;
+      }
+      if (!sourceResult) return false;
+    }
+    if (destDB_ && destDB_ != sourceDB_) {
+      if (hasDBParams) return destDB_->Logon().LogonByParams(Params());
+      if (SessionHasSection("TargetDB")) return destDB_->Logon().LogonByIni(SessionFile, "TargetDB");
+      Logger().Error("Can not logon Target DB, no cmd params, no ini values.");
+      return false;
+    }
+    return sourceResult;
+  } catch (const std::exception& e) {
+    Logger().Error(e.what());
+    return false;
+  }
+}
+
+bool TDBConvertCmdLineProcessor::Process() {
+  SessionFile = Param("session");
+  bool logon = Logon();
+  if (!logon) {
+    Outcome(ceNothingRan);
+    return false;
+  }
+  WorkspaceFile = Param("workspace");
+  if (!WorkspaceFile.empty()) {
+    RunWorkspace();
+  } else if (!SessionFile.empty()) {
+    RunSession();
+  } else if (!(SqlFile = Param("source_sql")).empty()) {
+    SqlTarget = "source";
+    ExecuteSqlFile();
+  } else if (!(SqlFile = Param("dest_sql")).empty()) {
+    SqlTarget = "dest";
+    ExecuteSqlFile();
+  } else if (!(SqlFile = Param("sql")).empty()) {
+    SqlTarget = "check";
+    ExecuteSqlFile();
+  }
+  return logon;
+}
+
+void TDBConvertCmdLineProcessor::RunSession() {
+  if (!FileExists(SessionFile)) {
+    Logger().Error("session file: " + SessionFile + " not exists.");
+    Outcome(ceNothingRan);
+    return;
+  }
+  Logger().Info(SessionFile);
+  if (sessionFactory_ && sessionFactory_->IsSessionFile(SessionFile)) {
+    Outcome(TConvertSessionCmdHandler(*sessionFactory_).Run(SessionFile, LogFile()));
+  } else {
+    Logger().Error("invalid session file: " + SessionFile);
+    Outcome(ceNothingRan);
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!FileExists(WorkspaceFile)) {
+    Logger().Error("workspace file: " + WorkspaceFile + " not exists.");
+    Outcome(ceNothingRan);
+    return;
+  }
+  Logger().Info(WorkspaceFile);
+  std::string text = DecodeIniBytes(ReadFileBytes(WorkspaceFile));
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    SessionFile = text.substr(start, end - start);
+    RunSession();
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
+  TDBObjectFactory* factory = SqlTarget == "source" ? sourceDB_
+                              : SqlTarget == "dest" ? destDB_
+                                                    : (sourceDB_ ? sourceDB_ : destDB_);
+  if (!factory) {
+    Logger().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    Outcome(ceNothingRan);
+    return;
+  }
+  Logger().Info("start execute sql.");
+  try {
+    TUniSqlExecutor executor(&factory->Connection());
+    std::string script = DecodeIniBytes(ReadFileBytes(SqlFile));
+    Logger().Info(script);
+    executor.Execute(script);
+    Outcome(ceSuccess);
+  } catch (const std::exception& e) {
+    Logger().Error(std::string("exception: ") + e.what());
+    Outcome(ceFailed);
+  }
+  Logger().Info("end execute sql.");
+}
+
+// ---- TConvertSessionCmdHandler --------------------------------------------------
+
+namespace {
+
+// The command line's outputer: the log file, and on a terminal a one-line progress
+// indicator on standard error (rows, rate, elapsed), redrawn at most five times a second.
+class TTerminalOutputer : public TLogConvertOutputer {
+ public:
+  void OnProgress() override {
+    uint64_t now = GetTickCount();
+    if (now - last_ < 200) return;
+    last_ = now;
+    Draw();
+  }
+  void OnFinish() override {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+    TLogConvertOutputer::OnFinish();
+  }
+
+ private:
+  void Draw() {
+    double seconds = Status->Elapsed() / 1000.0;
+    double rate = seconds > 0 ? static_cast<double>(Status->ConvertedRows) / seconds : 0;
+    std::string total = Status->TotalRows > 0 ? " / " + std::to_string(Status->TotalRows) : "";
+    std::fprintf(stderr, "\r\033[K%lld%s rows  %.0f rows/s  %s", static_cast<long long>(Status->ConvertedRows),
+                 total.c_str(), rate, ElapsedText(Status->Elapsed()).c_str());
+    if (Status->ErrorRows > 0) std::fprintf(stderr, "  %lld rejected", static_cast<long long>(Status->ErrorRows));
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  uint64_t last_ = 0;
+  bool drawn_ = false;
+};
+
+}  // namespace
+
+TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+  std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
+  std::unique_ptr<TLogConvertOutputer> outputer;
+  if (::isatty(2)) {
+    outputer = std::make_unique<TTerminalOutputer>();
+    outputer->FileName = logFile;
+  } else {
+    outputer = factory_.NewOutputer(sessionFile, logFile);
+  }
+  std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);
+  SetCurrentConvertType(&session->ConvertTypeOptions());
+  executor->SetSession(session.get());
+  executor->SetOutputer(outputer.get());
+  bool ok = executor->Execute();
+  SetCurrentConvertType(nullptr);
+  return ok && executor->FailedItems().empty() ? ceSuccess : ceFailed;
+}
+
+}  // namespace tabulon
