@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# End-to-end import benchmark: generated CSV files imported into a pre-created
+# typed table by `tabulon` through a session file and, in the same run, by the
+# sqlite3 shell's `.import` into the same kind of table. Prints rows per second
+# of both and their ratio, and SQLite's own floor (bench_sqlite_loop_bench).
+#   bench/import_e2e.sh [narrow|wide|messy|all] [ROWS]
+# Needs a build (scripts/build.sh). Data goes to bench/data/ (git-ignored).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which="${1:-all}"
+BUILD=build
+DATA=bench/data
+mkdir -p "$DATA"
+export XDG_DATA_HOME="$PWD/$DATA/xdg" XDG_CONFIG_HOME="$PWD/$DATA/xdg"
+
+now() { date +%s.%N; }
+
+table_sql() {
+  case "$1" in
+    narrow) echo "create table t (id integer primary key, name text, born date, amount real, flag integer, city text);" ;;
+    messy) echo "create table t (id integer primary key, title text, note text, amount real);" ;;
+    wide)
+      local cols="id integer primary key" k
+      for k in $(seq 1 29); do
+        case $((k % 4)) in 0) cols+=", c$(printf %02d "$k") text" ;; 1) cols+=", c$(printf %02d "$k") integer" ;;
+          2) cols+=", c$(printf %02d "$k") real" ;; 3) cols+=", c$(printf %02d "$k") date" ;; esac
+      done
+      echo "create table t ($cols);" ;;
+  esac
+}
+
+dest_fields() {
+  case "$1" in
+    narrow) echo "id#integer##|name#text##|born#date#yyyy-mm-dd#|amount#real##|flag#integer##|city#text##" ;;
+    messy) echo "id#integer##|title#text##|note#text##|amount#real##" ;;
+    wide)
+      local f="id#integer##" k
+      for k in $(seq 1 29); do
+        local c="c$(printf %02d "$k")"
+        case $((k % 4)) in 0) f+="|$c#text##" ;; 1) f+="|$c#integer##" ;; 2) f+="|$c#real##" ;; 3) f+="|$c#date#yyyy-mm-dd#" ;; esac
+      done
+      echo "$f" ;;
+  esac
+}
+
+run_one() {
+  local shape="$1" rows="$2"
+  local csv="$DATA/$shape.csv" db="$DATA/$shape.db" shelldb="$DATA/$shape-shell.db"
+  python3 bench/gen_import.py "$shape" "$rows" "$csv"
+  rm -f "$db" "$shelldb" "$DATA/$shape.log"
+  sqlite3 "$db" "$(table_sql "$shape")"
+  sqlite3 "$shelldb" "$(table_sql "$shape")"
+  cat > "$DATA/$shape.ldr" <<LDR
+[Load]
+ConvertType=TxtToTable
+SourceType=Txt
+DestType=Table
+SourceFile=$PWD/$csv
+SourceEncodingName=UTF-8
+SourceDelimiter=,
+SourceQuotedBy="
+SourceHeader=-1
+SourceMultiLine=$([ "$shape" = messy ] && echo -1 || echo 0)
+DestTable=t
+LoadType=0
+DestFields=$(dest_fields "$shape")
+ErrorsToAllow=0
+LDR
+  local t0 t1 t2 t3
+  t0=$(now)
+  "$BUILD/tabulon" "session=$PWD/$DATA/$shape.ldr" "logfile=$PWD/$DATA/$shape.log" "sqlite_database=$PWD/$db" \
+    ${TABULON_EXTRA_ARGS:-} > /dev/null 2>&1 || true
+  t1=$(now)
+  t2=$(now)
+  sqlite3 "$shelldb" ".mode csv" ".import --skip 1 $csv t" 2> /dev/null
+  t3=$(now)
+  local n1 n2
+  n1=$(sqlite3 "$db" "select count(*) from t")
+  n2=$(sqlite3 "$shelldb" "select count(*) from t")
+  python3 - "$shape" "$n1" "$t0" "$t1" "$n2" "$t2" "$t3" <<'PY'
+import sys
+shape, n1, t0, t1, n2, t2, t3 = sys.argv[1], int(sys.argv[2]), *map(float, sys.argv[3:5]), int(sys.argv[5]), *map(float, sys.argv[6:8])
+r1 = n1 / (t1 - t0) if t1 > t0 else 0
+r2 = n2 / (t3 - t2) if t3 > t2 else 0
+print(f"{shape:7s} tabulon {n1:>9,d} rows {t1-t0:7.2f} s {r1/1e6:6.3f} M rows/s | "
+      f"sqlite3 .import {n2:>9,d} rows {t3-t2:7.2f} s {r2/1e6:6.3f} M rows/s | ratio {r1/r2 if r2 else 0:5.2f}")
+PY
+}
+
+case "$which" in
+  narrow) run_one narrow "${2:-1000000}" ;;
+  wide) run_one wide "${2:-200000}" ;;
+  messy) run_one messy "${2:-200000}" ;;
+  all)
+    run_one narrow 1000000
+    run_one wide 200000
+    run_one messy 200000
+    ;;
+esac
+if [ -x "$BUILD/bench_sqlite_loop_bench" ] && [ "$which" = all ]; then
+  "$BUILD/bench_sqlite_loop_bench" --benchmark_format=console 2>/dev/null | grep BM_ || true
+fi
