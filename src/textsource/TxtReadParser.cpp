@@ -1,5 +1,7 @@
 #include "textsource/TxtReadParser.h"
 
+#include "textsource/TxtReader.h"
+
 #include <algorithm>
 
 #include "platform/Utf8.h"
@@ -152,11 +154,22 @@ void TTxtReadParser::DetectColumnCount() {
   detectedColumnCount_ = static_cast<int32_t>(values_.size());
 }
 
+// The column names as the import will see them: a text reader with the user's
+// settings (not the proposals).
 void TTxtReadParser::TakeColumnNamesFromReader() {
-  // Step 7 of the analysis belongs here and needs the delimited-text reader: open it
-  // on the file with the user's settings (not the proposals), take its column names
-  // into values_, close it, and set settings_.ColumnCount to their number. Until
-  // that reader exists, ColumnNames are the values of the last split above.
+  TTxtReader reader;
+  reader.SetFileName(settings_.FileName);
+  reader.SetEncodingName(settings_.EncodingName);
+  reader.SetStartRow(settings_.StartRow);
+  reader.SetDelimiter(settings_.Delimiter);
+  reader.SetQuotedBy(settings_.QuotedBy);
+  reader.SetMultiLine(settings_.MultiLine);
+  reader.SetHasHeader(settings_.Header);
+  reader.SetColumnCount(settings_.ColumnCount);
+  reader.Open();
+  values_ = reader.ColumnNames();
+  reader.Close();
+  settings_.ColumnCount = static_cast<int32_t>(values_.size());
 }
 
 }  // namespace tabulon

@@ -176,8 +176,11 @@ TEST(TxtReadParserTest, FewerLinesThanStartRowChangesNothing) {
   TTxtReadParser r;
   TTxtParseParams p = Params(dir.Write("s.csv", "id|name\n"));
   r.Update(p);
-  ASSERT_EQ(r.ColumnNames(), (TValues{"id", "name"}));
+  // The names come from a reader with the user's settings, not the proposals.
+  ASSERT_EQ(r.ColumnNames(), (TValues{"id|name"}));
   p = AsPageShows(r, p);
+  r.Update(p);
+  ASSERT_EQ(r.ColumnNames(), (TValues{"id", "name"}));
   p.StartRow = 3;
   r.Update(p);
   EXPECT_EQ(r.Settings().StartRow, 3) << "the settings are applied";
