@@ -7,6 +7,8 @@
 #include "settings/DBReadSettings.h"
 #include "settings/PlatformSettings.h"
 #include "dbtarget/SqliteDBClassInit.h"
+#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/TableDestOptions.h"
 #include "textsource/TxtSourceOptions.h"
 #include "values/SqliteDateFormatParser.h"
 
@@ -21,6 +23,8 @@ void RunStartupActions() {
   TAppSettings::LoadSettings();
   RegisterDateFormatParsers();
   RegisterSqliteDBClasses();
+  RegisterSqliteConvertClasses();
+  RegisterTableDestClasses();
   RegisterTextSourceClasses();
 }
 

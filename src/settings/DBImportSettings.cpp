@@ -1,5 +1,7 @@
 #include "settings/DBImportSettings.h"
 
+#include <cstdint>
+
 #include "log/Log.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
@@ -8,11 +10,17 @@
 namespace tabulon {
 
 std::string TDBImportSettings::DefaultFieldType;
+int TDBImportSettings::CommitCount = -1;
 
 void TDBImportSettings::LoadSettings() {
   try {
     std::string file = ConfigIniFileName();
-    if (FileExists(file)) DefaultFieldType = TMyIniFile(file).ReadString("DBImport", "DefaultFieldType", "");
+    if (FileExists(file)) {
+      TMyIniFile ini(file);
+      DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
+      int64_t count = ini.ReadInteger("DBImport", "CommitCount", -1);
+      CommitCount = count < 0 || count > INT32_MAX ? -1 : static_cast<int>(count);
+    }
   } catch (const std::exception& e) {
     TLog::Global().Debug(std::string("TDBImportSettings.LoadSettings: ") + e.what());
   }

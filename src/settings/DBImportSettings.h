@@ -10,6 +10,10 @@ class TDBImportSettings {
  public:
   // Empty means the type map decides.
   static std::string DefaultFieldType;
+  // "DBImport"/"CommitCount": rows between two commits of a database run; 0 means
+  // one transaction for the whole run; -1 (missing, not a number, or below 0) means
+  // the database kind's own interval (1000 for SQLite).
+  static int CommitCount;
   // Reads config.ini when it exists (a start-up action); a missing file leaves the value.
   static void LoadSettings();
   // Writes the value, creating config.ini when needed.

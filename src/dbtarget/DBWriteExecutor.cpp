@@ -1,0 +1,85 @@
+#include "dbtarget/DBWriteExecutor.h"
+
+#include "dbtarget/LiteralExecutors.h"
+#include "dbtarget/OneByOneExecutor.h"
+#include "dbtarget/SqlCreator.h"
+#include "dbtarget/UniConnection.h"
+#include "dbtarget/UniQuery.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "settings/DBImportSettings.h"
+
+namespace tabulon {
+
+namespace {
+int runCommitCount = -1;
+}  // namespace
+
+TSqlCreator& TDBWriteExecutor::Creator() const {
+  if (!SqlCreator) throw EError(ClassName() + ": no statement builder is set.");
+  return *SqlCreator;
+}
+
+const std::string& TDBWriteExecutor::FieldName(int fieldIndex) const {
+  static const std::string none;
+  if (FieldNames && fieldIndex >= 0 && static_cast<size_t>(fieldIndex) < FieldNames->size())
+    return (*FieldNames)[static_cast<size_t>(fieldIndex)];
+  return none;
+}
+
+TUniConnection& TDBWriteExecutor::Connection() const {
+  if (!Query || !Query->Connection()) throw EError(ClassName() + ": the writer has no database connection.");
+  return *Query->Connection();
+}
+
+void TDBWriteExecutor::StartRunTransaction() {
+  TUniConnection& conn = Connection();
+  if (conn.InTransaction()) {
+    TLog::Global().Info(ClassName() + ".Prepare: rolling back a transaction left open by an earlier run.");
+    conn.Rollback();
+  }
+  conn.StartTransaction();
+}
+
+void TDBWriteExecutor::CommitIfDue(int64_t rowIndex, int interval) {
+  if (interval <= 0 || (rowIndex + 1) % interval != 0) return;
+  TUniConnection& conn = Connection();
+  try {
+    if (conn.InTransaction()) conn.Commit();
+    conn.StartTransaction();
+  } catch (const std::exception& e) {
+    throw EError(ClassName() + ".WriteRow, Commit\r\n" + e.what());
+  }
+}
+
+void TDBWriteExecutor::CommitRun() {
+  TUniConnection& conn = Connection();
+  if (conn.InTransaction()) conn.Commit();
+}
+
+int64_t TDBWriteExecutor::ExecuteText(const std::string& sql) {
+  Query->SetSQL(sql);
+  return Query->ExecSQL();
+}
+
+std::string EffectiveStrategyName(const std::string& name) {
+  if (name == "values_array" || name == "simple_upsert") return name;
+  return "one_by_one";
+}
+
+std::unique_ptr<TDBWriteExecutor> CreateWriteExecutor(const std::string& name) {
+  std::string effective = EffectiveStrategyName(name);
+  if (effective == "values_array") return std::make_unique<TValuesArrayExecutor>();
+  if (effective == "simple_upsert") return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+int EffectiveCommitCount(int helperCommitCount) {
+  if (runCommitCount >= 0) return runCommitCount;
+  if (TDBImportSettings::CommitCount >= 0) return TDBImportSettings::CommitCount;
+  return helperCommitCount;
+}
+
+void SetRunCommitCount(int count) { runCommitCount = count < 0 ? -1 : count; }
+
+}  // namespace tabulon

@@ -1,0 +1,334 @@
+#include "dbtarget/TableDestOptions.h"
+
+#include "app/AppGlobals.h"
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/DBTypeUtil.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/SqlWriter.h"
+#include "dbtarget/UniConnection.h"
+#include "dbtarget/UniDBWriter.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/MyIniFile.h"
+#include "platform/Utf8.h"
+
+namespace tabulon {
+
+namespace {
+
+const char* const kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
+
+std::vector<std::string> SplitKeepEmpty(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t p = text.find(separator, start);
+    if (p == std::string::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
+// The escapes of mapping parts: the character each stands for, or 0.
+char Unescaped(const std::string& text, size_t i) {
+  if (text[i] != '%' || i + 3 > text.size()) return 0;
+  std::string code = AsciiUpper(text.substr(i + 1, 2));
+  if (code == "23") return '#';
+  if (code == "7C") return '|';
+  if (code == "25") return '%';
+  if (code == "0D") return '\r';
+  if (code == "0A") return '\n';
+  return 0;
+}
+
+std::string DecodePart(const std::string& text) {
+  if (text.find('%') == std::string::npos) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = Unescaped(text, i);
+    if (c) {
+      out += c;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Parts that would be read back differently are escaped; all others are written
+// as they are, so older files and older readers keep their meaning.
+std::string EncodePart(const std::string& text) {
+  bool needed = text.find_first_of("#|\r\n") != std::string::npos;
+  for (size_t i = 0; !needed && i < text.size(); ++i) needed = Unescaped(text, i) != 0;
+  if (!needed) return text;
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '#': out += "%23"; break;
+      case '|': out += "%7C"; break;
+      case '\r': out += "%0D"; break;
+      case '\n': out += "%0A"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- schema
+
+void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile(fileName).WriteString(section, "DestSchema", DestSchema);
+}
+
+void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  DestSchema = ini.ReadString(section, "DestSchema", "");
+  if (DestSchema.empty()) DestSchema = ini.ReadString(section, "Schema", "");
+}
+
+bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TDestSchemaOptions*>(&other);
+  return o && o->DestSchema == DestSchema;
+}
+
+// ---------------------------------------------------------------- table
+
+int TDestTableOptions::LoadTypeIndex(const std::string& loadType) {
+  for (int i = 0; i < 4; ++i)
+    if (SameText(Trim(loadType), kLoadTypes[i])) return i;
+  return -1;
+}
+
+std::string TDestTableOptions::LoadTypeName(int index) { return index >= 0 && index < 4 ? kLoadTypes[index] : ""; }
+
+bool TDestTableOptions::UsesUpdateKey() const {
+  int i = LoadTypeIndex(LoadType);
+  return i == 2 || i == 3;
+}
+
+void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  ini.WriteString(section, "DestTable", DestTable);
+  if (Trim(LoadType).empty()) LoadType = "Replace";
+  int index = LoadTypeIndex(LoadType);
+  if (index >= 0) ini.WriteInteger(section, "LoadType", index);
+  if (UsesUpdateKey()) ini.WriteString(section, "UpdateKey", UpdateKey);
+  ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
+  ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
+}
+
+void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  TMyIniFile ini(fileName);
+  DestTable = ini.ReadString(section, "DestTable", "");
+  if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
+  int64_t index = ini.ReadInteger(section, "LoadType", 0);
+  // An unknown number must not turn into a mode that deletes or overwrites rows.
+  LoadType = LoadTypeName(index >= 0 && index < 4 ? static_cast<int>(index) : 0);
+  UpdateKey = ini.ReadString(section, "UpdateKey", "");
+  SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
+  SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
+}
+
+bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TDestTableOptions*>(&other);
+  if (!o) return false;
+  if (o->DestTable != DestTable || !SameText(o->LoadType, LoadType) || o->SaveToSqlFile != SaveToSqlFile ||
+      o->SqlToSqlEncoding != SqlToSqlEncoding)
+    return false;
+  // The key is stored only where it is used.
+  return !UsesUpdateKey() || o->UpdateKey == UpdateKey;
+}
+
+// ---------------------------------------------------------------- TTableDestOptions
+
+TTableDestOptions::TTableDestOptions() : matcher_(&tableStruct_) {
+  DateFormatMatcher = &matcher_;
+  BindFactory();
+  CreateWriters();
+}
+
+TTableDestOptions::~TTableDestOptions() { FreeWriters(); }
+
+void TTableDestOptions::BindFactory() {
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  if (tableStruct_.Factory() != factory) tableStruct_.SetFactory(factory);
+}
+
+void TTableDestOptions::CreateWriters() {
+  try {
+    EnsureDBWriter();
+  } catch (const std::exception& e) {
+    // Without a target database yet; SetupWriter tries again and reports.
+    TLog::Global().Debug(std::string("TTableDestOptions.CreateWriters: ") + e.what());
+  }
+  sqlWriter_ = std::make_unique<TSqlWriter>();
+}
+
+void TTableDestOptions::EnsureDBWriter() {
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  TUniConnection* connection = factory ? &factory->Connection() : nullptr;
+  if (!dbWriter_) {
+    TDBConvertObjectFactory* convert = DestConvertObjectFactory();
+    if (convert && convert->Connection()) {
+      dbWriter_ = convert->CreateWriter();
+    } else {
+      std::string kind = factory ? factory->GetDBType() : std::string("Sqlite");
+      dbWriter_ = CreateRoleObject<TDBWriter>(kind, "Writer");
+    }
+  }
+  if (auto* uni = dynamic_cast<TUniDBWriter*>(dbWriter_.get()))
+    if (connection && uni->Connection() != connection) uni->SetConnection(connection);
+}
+
+void TTableDestOptions::FreeWriters() {
+  TDestOptions::FreeWriters();
+  dbWriter_.reset();
+  sqlWriter_.reset();
+}
+
+void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+  SchemaOptions.SaveToFile(fileName, section);
+  TableOptions.SaveToFile(fileName, section);
+  TMyIniFile(fileName).WriteString(section, "DestFields", FieldsText());
+}
+
+void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+  SchemaOptions.LoadFromFile(fileName, section);
+  TableOptions.LoadFromFile(fileName, section);
+  TMyIniFile ini(fileName);
+  std::string fields = ini.ReadString(section, "DestFields", "");
+  if (Trim(fields).empty()) fields = ini.ReadString(section, "Fields", "");
+  SetFieldsText(fields);
+}
+
+std::string TTableDestOptions::FieldsText() const {
+  std::string text;
+  for (size_t i = 0; i < GetFieldCount(); ++i) {
+    const std::string& name = DestFieldNames[i];
+    if (i) text += "|";
+    text += EncodePart(name) + "#" + EncodePart(tableStruct_.FieldDBTypes.Value(name)) + "#" +
+            EncodePart(GetDateFormat(i)) + "#" + EncodePart(GetNullIf(i));
+  }
+  return text;
+}
+
+void TTableDestOptions::SetFieldsText(const std::string& value) {
+  ClearFields();
+  std::string text = Trim(value);
+  if (text.empty()) return;
+  char separator = '#';
+  if (text.find('#') == std::string::npos) {
+    if (text.find(',') != std::string::npos)
+      separator = ',';
+    else if (text.find('*') != std::string::npos)
+      separator = '*';
+  }
+  for (const auto& item : SplitKeepEmpty(text, '|')) {
+    std::vector<std::string> parts = SplitKeepEmpty(item, separator);
+    if (parts.size() < 3) {
+      ClearFields();
+      throw EError("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+    }
+    TDestItemInfo info;
+    info.FieldName = DecodePart(parts[0]);
+    if (parts.size() == 3) {
+      info.NullIf = DecodePart(parts[2]);
+    } else {
+      info.DateFormat = DecodePart(parts[2]);
+      info.NullIf = DecodePart(parts[3]);
+    }
+    AddLoadedField(info);
+  }
+}
+
+bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
+  auto* o = dynamic_cast<const TTableDestOptions*>(&other);
+  return o && TDestOptions::SameAs(other) && SchemaOptions.SameAs(o->SchemaOptions) &&
+         TableOptions.SameAs(o->TableOptions);
+}
+
+void TTableDestOptions::RefreshStruct(bool strict) {
+  TableOptions.Schema = SchemaOptions.DestSchema;
+  BindFactory();
+  tableStruct_.Clear();
+  filled_ = false;
+  if (Trim(TableOptions.DestTable).empty()) return;
+  tableStruct_.SchemaName = TableOptions.Schema;
+  tableStruct_.TableName = TableOptions.DestTable;
+  tableStruct_.LoadType = TableOptions.LoadType;
+  tableStruct_.UpdateKey = TableOptions.UpdateKey;
+  try {
+    tableStruct_.FillStruct();
+  } catch (const std::exception& e) {
+    // FillStruct cleared the fields; keep the settings for the writers.
+    if (strict) throw;
+    TLog::Global().Info(std::string("TTableDestOptions.Refresh: ") + e.what());
+    return;
+  }
+  filled_ = true;
+  if (!DestFieldNames.empty()) {
+    tableStruct_.SetFieldNames(DestFieldNames);
+    tableStruct_.DateFormats = DateFormats;
+    tableStruct_.NullTexts = NullIfs;
+  }
+}
+
+void TTableDestOptions::Refresh() { RefreshStruct(false); }
+
+void TTableDestOptions::SetupWriter() {
+  if (!filled_ && !Trim(TableOptions.DestTable).empty()) RefreshStruct(true);
+  if (!Trim(TableOptions.SaveToSqlFile).empty()) {
+    sqlWriter_->SetFileName(Trim(TableOptions.SaveToSqlFile));
+    sqlWriter_->SetEncodingName(TableOptions.SqlToSqlEncoding);
+    sqlWriter_->SetTableStruct(&tableStruct_);
+    DataWriter = sqlWriter_.get();
+  } else {
+    EnsureDBWriter();
+    dbWriter_->SetTableStruct(&tableStruct_);
+    DataWriter = dbWriter_.get();
+  }
+}
+
+bool TTableDestOptions::NeedWrite() const { return !SameText(Trim(TableOptions.LoadType), "Struct Only"); }
+
+std::string TTableDestOptions::DestDescription() const {
+  std::string table = Trim(TableOptions.DestTable);
+  if (table.empty()) return std::string();
+  std::string schema = Trim(SchemaOptions.DestSchema);
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  std::string connection = factory ? factory->Logon().GetConnectionName() : std::string();
+  return "DB: " + connection + ", Table: " + (schema.empty() ? "" : schema + ".") + table;
+}
+
+std::string TTableDestOptions::DestShortName() const { return Trim(TableOptions.DestTable); }
+
+void TTableDestOptions::AddAllFields() {
+  if (!filled_) RefreshStruct(false);
+  std::vector<std::string> names = tableStruct_.TableFieldNames;
+  ClearFields();
+  for (const auto& name : names) AddField({name, "auto detect", "", false});
+  if (filled_) {
+    tableStruct_.SetFieldNames(DestFieldNames);
+    tableStruct_.DateFormats = DateFormats;
+    tableStruct_.NullTexts = NullIfs;
+  }
+}
+
+std::string TTableDestOptions::Describe() const {
+  std::string text = TDataConvertModel::Describe();
+  text += "\r\nDest Selected Field TFieldType:\r\n" + tableStruct_.FieldTypeList().Join("\r\n");
+  text += "\r\nDest All Field DB Type:\r\n" + tableStruct_.FieldDBTypes.Join("\r\n");
+  return text;
+}
+
+void RegisterTableDestClasses() { TRttiUtil::RegisterType<TTableDestOptions>("UTableDestOptions"); }
+
+}  // namespace tabulon

@@ -1,0 +1,101 @@
+#include "dbtarget/UniDBWriter.h"
+
+#include "dbtarget/DBHelper.h"
+#include "dbtarget/UniConnection.h"
+#include "log/Log.h"
+#include "platform/Errors.h"
+#include "platform/Utf8.h"
+#include "values/DBTableStruct.h"
+
+namespace tabulon {
+
+TUniDBWriter::TUniDBWriter() = default;
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetConnection(TUniConnection* connection) { query_.SetConnection(connection); }
+
+void TUniDBWriter::BeforeWork() {
+  counter_ = 0;
+  skip_ = false;
+  strategy_.reset();
+  if (FieldNames().empty()) throw EError("FieldNames is not init.");
+  OnBeforeWork();
+  if (skip_) return;
+  TUniConnection* conn = Connection();
+  if (!conn) throw EError("TUniDBWriter.BeforeWork: the writer has no database connection.");
+  // A transaction an earlier run left open would swallow the clearing below and
+  // be rolled back by the strategy.
+  if (creator_.DBHelper().UseTransaction() && conn->Connected() && conn->InTransaction()) {
+    TLog::Global().Info("TUniDBWriter.BeforeWork: rolling back a transaction left open by an earlier run.");
+    conn->Rollback();
+  }
+  if (AsciiLower(Trim(GetWriteMode())) == "replace") ClearTable();
+  OnAfterClear();
+  ChooseStrategy();
+  if (!RequestedStrategy.empty()) strategyName_ = RequestedStrategy;
+  strategyName_ = EffectiveStrategyName(strategyName_);
+  strategy_ = CreateWriteExecutor(strategyName_);
+  strategy_->SqlCreator = &creator_;
+  strategy_->FieldNames = &FieldNames();
+  strategy_->SetQuery(&query_);
+  try {
+    strategy_->Prepare();
+  } catch (...) {
+    strategy_.reset();
+    throw;
+  }
+}
+
+void TUniDBWriter::ClearTable() {
+  TUniConnection& conn = *Connection();
+  std::string truncate = creator_.GetTruncateSql();
+  try {
+    conn.ExecSQL(truncate);
+    return;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug("TUniDBWriter.BeforeWork: " + truncate + ": " + e.what());
+  }
+  std::string del = creator_.GetDeleteSql();
+  try {
+    conn.ExecSQL(del);
+  } catch (const std::exception& e) {
+    throw EError(del + "\r\n" + e.what());
+  }
+}
+
+void TUniDBWriter::AfterWork() {
+  if (!strategy_) {
+    OnAfterWork();
+    return;
+  }
+  std::unique_ptr<TDBWriteExecutor> strategy = std::move(strategy_);
+  strategy->Finish();
+  OnAfterWork();
+}
+
+void TUniDBWriter::BeginRecord() {
+  if (strategy_) strategy_->BeginRow();
+}
+
+void TUniDBWriter::SetValue(int fieldIndex, const std::string& text) {
+  if (!strategy_) {
+    if (skip_) return;
+    throw EError("TUniDBWriter.SetValue: the writer is not prepared (BeforeWork).");
+  }
+  strategy_->SetValue(counter_, fieldIndex, text);
+}
+
+void TUniDBWriter::Write() {
+  if (!strategy_) {
+    if (skip_) return;
+    throw EError("TUniDBWriter.Write: the writer is not prepared (BeforeWork).");
+  }
+  int64_t row = counter_++;
+  strategy_->WriteRow(row);
+}
+
+std::string TUniDBWriter::FailedRowsText() const { return strategy_ ? strategy_->FailedRowsText : std::string(); }
+
+std::string TUniDBWriter::DestDesc() const { return "To Table: " + creator_.GetQualifiedTableName(); }
+
+}  // namespace tabulon

@@ -1,0 +1,66 @@
+// TUniDBWriter: the database writer over a data-access connection. BeforeWork
+// empties the table in "Replace" mode and sets up the write strategy; every value
+// and every finished row then goes to the strategy; AfterWork lets it finish.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dbtarget/DBWriteExecutor.h"
+#include "dbtarget/DBWriter.h"
+#include "dbtarget/UniQuery.h"
+
+namespace tabulon {
+
+class TUniConnection;
+
+class TUniDBWriter : public TDBWriter {
+ public:
+  TUniDBWriter();
+  ~TUniDBWriter() override;
+
+  // The target connection (not owned).
+  void SetConnection(TUniConnection* connection);
+  TUniConnection* Connection() const { return query_.Connection(); }
+
+  // Fails with "FieldNames is not init." when there are no fields; a failing
+  // clear fails with the DELETE text + CR LF + the database's message.
+  void BeforeWork() override;
+  void AfterWork() override;
+  // Tells the strategy that a new record starts.
+  void BeginRecord() override;
+  void SetValue(int fieldIndex, const std::string& text) override;
+  void Write() override;
+  bool WritesInBatches() const override { return strategyName_ != "one_by_one"; }
+  std::string FailedRowsText() const override;
+  // "To Table: " + the qualified table name.
+  std::string DestDesc() const override;
+
+  // --- virtual slots added here, in this order ---
+  // Sets the strategy name (base: "one_by_one").
+  virtual void ChooseStrategy() { strategyName_ = "one_by_one"; }
+  virtual void OnBeforeWork() {}
+  virtual void OnAfterClear() {}
+  virtual void OnAfterWork() {}
+
+  // The strategy a run asked for; set by ChooseStrategy.
+  const std::string& StrategyName() const { return strategyName_; }
+  // A strategy requested by name for the runs of this writer ("values_array",
+  // "simple_upsert"); empty leaves the choice to ChooseStrategy.
+  std::string RequestedStrategy;
+  TDBWriteExecutor* Strategy() const { return strategy_.get(); }
+  int64_t RecordCount() const { return counter_; }
+
+ protected:
+  std::string strategyName_ = "one_by_one";
+  bool skip_ = false;
+
+ private:
+  void ClearTable();
+
+  TUniQuery query_;
+  std::unique_ptr<TDBWriteExecutor> strategy_;
+  int64_t counter_ = 0;
+};
+
+}  // namespace tabulon
