@@ -41,6 +41,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // The connection's "UseUnicode" option as read by Prepare. Texts are stored as
   // UTF-8 whatever it says; it only marks text parameters as wide strings.
   bool UseUnicode() const { return useUnicode_; }
+  // The parameter of a field, as bound by the last SetValue.
+  const TParam* Param(int fieldIndex) const { return params_.at(static_cast<size_t>(fieldIndex)); }
 
  private:
   void Bind(TParam& param, int fieldIndex, const std::string& text);

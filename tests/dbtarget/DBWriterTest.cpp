@@ -1,0 +1,462 @@
+// The database writer end to end on real SQLite files: every write mode, the
+// binding rules by field type, commits, failing rows and hostile names.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/DBObjectFactory.h"
+#include "common/TestUtil.h"
+#include "dbtarget/DBDictionary.h"
+#include "dbtarget/DBHelper.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/LiteralExecutors.h"
+#include "dbtarget/OneByOneExecutor.h"
+#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/UniConnection.h"
+#include "dbtarget/UniQuery.h"
+#include "platform/Errors.h"
+#include "platform/MyIniFile.h"
+#include "settings/DBImportSettings.h"
+#include "settings/PlatformSettings.h"
+#include "values/DBTableStruct.h"
+
+namespace tabulon {
+namespace {
+
+using test::TTempDir;
+using TRows = std::vector<std::vector<std::string>>;
+
+class DBWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TUniConnection& c = factory.Connection();
+    c.Database = dir.File("target.db");
+    c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    c.Connect();
+  }
+  void TearDown() override { SetRunCommitCount(-1); }
+
+  TUniConnection& Conn() { return factory.Connection(); }
+  void Exec(const std::string& sql) { Conn().ExecSQL(sql); }
+
+  // The structure of a table as the target options fill it.
+  void Struct(const std::string& table, const std::string& mode, const std::string& key = "",
+              std::vector<std::string> fields = {}) {
+    ts.SetFactory(&factory);
+    ts.Clear();
+    ts.TableName = table;
+    ts.LoadType = mode;
+    ts.UpdateKey = key;
+    ts.FillStruct();
+    if (!fields.empty()) ts.SetFieldNames(fields);
+    writer.SetConnection(&Conn());
+    writer.SetTableStruct(&ts);
+  }
+
+  // Feeds rows as the engine does and answers the error of each failing row
+  // ("" for the rows written).
+  std::vector<std::string> Write(const TRows& rows, bool finish = true) {
+    std::vector<std::string> errors;
+    for (const auto& row : rows) {
+      writer.BeginRecord();
+      std::string error;
+      try {
+        for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        writer.Write();
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      errors.push_back(error);
+    }
+    if (finish) writer.AfterWork();
+    return errors;
+  }
+
+  // Rows of a query as texts ("<null>" for NULL).
+  TRows Select(const std::string& sql, TUniConnection* conn = nullptr) {
+    TUniQuery q(conn ? conn : &Conn());
+    q.SetSQL(sql);
+    q.Open();
+    TRows rows;
+    for (; !q.Eof(); q.Next()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.IsNull(i) ? "<null>" : q.AsString(i));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // The row count as another connection sees it: only committed rows.
+  int64_t CommittedCount(const std::string& table) {
+    TUniConnection other;
+    other.ProviderName = "SQLite";
+    other.Database = Conn().Database;
+    other.Connect();
+    TUniQuery q(&other);
+    q.SetSQL("select count(*) from " + table);
+    q.Open();
+    return q.AsInteger(0);
+  }
+
+  TTempDir dir;
+  TDBObjectFactory factory{"Sqlite"};
+  TDBTableStruct ts;
+  TSqliteWriter writer;
+};
+
+TEST_F(DBWriterTest, AppendBindsEveryTypeAndConvertsNumbersAndDates) {
+  Exec("create table t (i integer, f double, s varchar(20), d date, dt datetime, b boolean, m text, big bigint)");
+  Struct("t", "Append");
+  ts.DateFormats.Put("d", "dd.mm.yyyy");
+  ts.DateFormats.Put("dt", "mm/dd/yy hh:mi:ss AM");
+  writer.BeforeWork();
+  EXPECT_EQ(writer.DestDesc(), "To Table: [t]");
+  EXPECT_FALSE(writer.WritesInBatches());
+  auto errors = Write({
+      {"42", "1,5", "Ann", "31.12.2020", "12/31/20 11:59:00 PM", "true", "memo", "9007199254740993"},
+      {" 7 ", "2.500,25", "", "", "N/A", "0", "", "(12)"},  // the notation of the first value
+      {"", "-", "null", "1900-01-01", "--", "N/A", "(null)", "-"},
+  });
+  EXPECT_EQ(errors, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Select("select i, typeof(i), f, s, d, dt, b, m, big, typeof(big) from t"),
+            (TRows{{"42", "integer", "1.5", "Ann", "2020-12-31", "2020-12-31 23:59:00", "1", "memo",
+                    "9007199254740993", "integer"},
+                   {"7", "integer", "2500.25", "", "<null>", "<null>", "0", "", "12", "integer"},
+                   {"<null>", "null", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "null"}}));
+}
+
+TEST_F(DBWriterTest, BindingRulesByFieldType) {
+  Exec("create table t (i integer, b boolean, f real, s varchar(10), m text, bl blob)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto* one = dynamic_cast<TOneByOneExecutor*>(writer.Strategy());
+  ASSERT_NE(one, nullptr);
+  struct Case {
+    int field;
+    std::string text;
+    TParam::Kind kind;
+    std::string value;  // text form of what was bound
+  } cases[] = {
+      {0, "70707070707", TParam::Kind::Text, "70707070707"},  // longer than 9 characters
+      {0, "707070707", TParam::Kind::Integer, "707070707"},
+      {0, "NumberInt(5)", TParam::Kind::Integer, "5"},
+      {0, "(null)", TParam::Kind::Null, ""},
+      {1, "-1", TParam::Kind::Integer, "1"},
+      {1, "yes", TParam::Kind::Integer, "1"},
+      {1, "False", TParam::Kind::Integer, "0"},
+      {1, "n/a", TParam::Kind::Null, ""},
+      {2, "3", TParam::Kind::Integer, "3"},
+      {2, "0.25", TParam::Kind::Float, "0.25"},
+      {3, "null", TParam::Kind::Null, ""},
+      {3, "NULL", TParam::Kind::Text, "NULL"},
+      {4, "", TParam::Kind::Text, ""},
+      {5, "caf\xC3\xA9", TParam::Kind::Blob, "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    writer.SetValue(c.field, c.text);
+    const TParam* p = one->Param(c.field);
+    EXPECT_EQ(p->ValueKind(), c.kind) << c.text;
+    std::string bound = p->ValueKind() == TParam::Kind::Integer ? std::to_string(p->IntegerValue())
+                        : p->ValueKind() == TParam::Kind::Float ? std::to_string(p->FloatValue()).substr(0, 4)
+                                                                : p->TextValue();
+    EXPECT_EQ(bound, c.value) << c.text;
+  }
+  writer.AfterWork();
+}
+
+TEST_F(DBWriterTest, BadValuesFailTheirRowAloneWithTheFieldAndTheReason) {
+  Exec("create table t (i integer, f double, b boolean, s text)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto errors = Write({
+      {"1", "1.5", "1", "a"},
+      {"x1", "1.5", "1", "b"},
+      {"2", "1.2.3", "1", "c"},
+      {"3", "2", "maybe", "d"},
+      {"12345678901x", "2", "1", "e"},
+      {"4", "inf", "1", "f"},
+      {"5", "2", "1", "g"},
+  });
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "",
+                        "TOneByOneExecutor.SetValue i\r\n'x1' is not a valid integer value",
+                        "TOneByOneExecutor.SetValue f\r\n'1.2.3' is not a valid floating point value",
+                        "TOneByOneExecutor.SetValue b\r\n'maybe' is not a valid boolean value",
+                        "TOneByOneExecutor.SetValue i\r\n'12345678901x' is not a valid integer value",
+                        "TOneByOneExecutor.SetValue f\r\n'inf' is not a valid floating point value",
+                        "",
+                    }));
+  EXPECT_EQ(Select("select i, s from t"), (TRows{{"1", "a"}, {"5", "g"}}));
+}
+
+TEST_F(DBWriterTest, AConstraintViolationFailsOneRowAndTheRunGoesOn) {
+  Exec("create table t (id integer primary key, name text not null)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto errors = Write({{"1", "a"}, {"2", "b"}, {"1", "dup"}, {"3", ""}, {"4", "null"}, {"5", "e"}});
+  const std::string sql = "insert into [t] ([id],[name]) \r\n  values (:p_id_0,:p_name_0) \r\n";
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[2], sql + "UNIQUE constraint failed: t.id");
+  EXPECT_EQ(errors[3], "");
+  EXPECT_EQ(errors[4], sql + "NOT NULL constraint failed: t.name");
+  EXPECT_EQ(Select("select id, name from t order by id"), (TRows{{"1", "a"}, {"2", "b"}, {"3", ""}, {"5", "e"}}));
+  EXPECT_EQ(CommittedCount("t"), 4);
+}
+
+TEST_F(DBWriterTest, TheThousandthRowCommitsAndFinishCommitsTheRest) {
+  Exec("create table t (id integer)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  TRows rows;
+  for (int i = 1; i <= 999; ++i) rows.push_back({std::to_string(i)});
+  Write(rows, false);
+  EXPECT_EQ(CommittedCount("t"), 0);
+  Write({{"1000"}}, false);
+  EXPECT_EQ(CommittedCount("t"), 1000);
+  Write({{"1001"}, {"1002"}}, false);
+  EXPECT_EQ(CommittedCount("t"), 1000);
+  writer.AfterWork();
+  EXPECT_EQ(CommittedCount("t"), 1002);
+  EXPECT_FALSE(Conn().InTransaction());
+
+  // A run of 999 rows commits only at the end.
+  writer.BeforeWork();
+  Write(TRows(999, {"7"}), false);
+  EXPECT_EQ(CommittedCount("t"), 1002);
+  writer.AfterWork();
+  EXPECT_EQ(CommittedCount("t"), 2001);
+}
+
+TEST_F(DBWriterTest, CommitIntervalFromTheSettingAndTheRun) {
+  Exec("create table t (id integer)");
+  Struct("t", "Append");
+  struct Case {
+    int config, run;
+    int64_t visibleAfter150;
+  } cases[] = {{-1, -1, 0}, {100, -1, 100}, {100, 0, 0}, {0, 50, 150}, {-1, 25, 150}};
+  for (const auto& c : cases) {
+    TDBImportSettings::CommitCount = c.config;
+    SetRunCommitCount(c.run);
+    Exec("delete from t");
+    writer.BeforeWork();
+    Write(TRows(150, {"1"}), false);
+    EXPECT_EQ(CommittedCount("t"), c.visibleAfter150) << c.config << "/" << c.run;
+    writer.AfterWork();
+    EXPECT_EQ(CommittedCount("t"), 150);
+  }
+  TDBImportSettings::CommitCount = -1;
+}
+
+TEST_F(DBWriterTest, CommitCountIsReadFromConfigIni) {
+  TMyIniFile(ConfigIniFileName()).WriteString("DBImport", "CommitCount", "5000");
+  TDBImportSettings::LoadSettings();
+  EXPECT_EQ(TDBImportSettings::CommitCount, 5000);
+  TMyIniFile(ConfigIniFileName()).WriteString("DBImport", "CommitCount", "lots");
+  TDBImportSettings::LoadSettings();
+  EXPECT_EQ(TDBImportSettings::CommitCount, -1);
+  TMyIniFile(ConfigIniFileName()).DeleteKey("DBImport", "CommitCount");
+  TDBImportSettings::LoadSettings();
+  EXPECT_EQ(TDBImportSettings::CommitCount, -1);
+}
+
+TEST_F(DBWriterTest, ReplaceEmptiesTheTableFirst) {
+  Exec("create table t (id integer, name text)");
+  Exec("insert into t values (1, 'old'), (2, 'old')");
+  Struct("t", "Replace");
+  writer.BeforeWork();
+  EXPECT_EQ(CommittedCount("t"), 0);
+  Write({{"3", "new"}});
+  EXPECT_EQ(Select("select id, name from t"), (TRows{{"3", "new"}}));
+}
+
+TEST_F(DBWriterTest, AStaleTransactionIsRolledBackBeforeTheRun) {
+  Exec("create table t (id integer)");
+  Exec("insert into t values (1)");
+  Conn().StartTransaction();
+  Exec("insert into t values (99)");
+  Struct("t", "Replace");
+  writer.BeforeWork();  // the stale insert must not survive, the clearing must
+  Write({{"2"}});
+  EXPECT_EQ(Select("select id from t"), (TRows{{"2"}}));
+}
+
+TEST_F(DBWriterTest, UpdateAndUpsertByKey) {
+  Exec("create table t (id integer primary key, name text, qty integer default 9)");
+  Exec("insert into t values (1, 'a', 1), (2, 'b', 2)");
+  Struct("t", "Update", "id", {"id", "name"});
+  writer.BeforeWork();
+  EXPECT_EQ(Write({{"2", "B"}, {"3", "c"}}), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Select("select id, name, qty from t order by id"), (TRows{{"1", "a", "1"}, {"2", "B", "2"}}));
+
+  Struct("t", "upsert", "id", {"id", "name"});
+  writer.BeforeWork();
+  Write({{"1", "A"}, {"4", "d"}});
+  // INSERT OR REPLACE replaces the whole row: unmapped fields take their default.
+  EXPECT_EQ(Select("select id, name, qty from t order by id"),
+            (TRows{{"1", "A", "9"}, {"2", "B", "2"}, {"4", "d", "9"}}));
+}
+
+TEST_F(DBWriterTest, UpdateWithoutItsKeyStopsBeforeAnyRow) {
+  Exec("create table t (id integer, name text)");
+  Exec("insert into t values (1, 'a')");
+  Struct("t", "Update", "code");
+  EXPECT_THROW(writer.BeforeWork(), EError);
+  EXPECT_EQ(Select("select name from t"), (TRows{{"a"}}));
+  EXPECT_FALSE(Conn().InTransaction());
+}
+
+TEST_F(DBWriterTest, HostileNamesAndHugeValues) {
+  const std::vector<std::string> names = {"a]b", "Sachverhalt L+L", "it's", "x\"; drop table keep; --",
+                                          "semi;colon", "line\nbreak", "caf\xC3\xA9", "Order Date", "Order-Date"};
+  Exec("create table keep (v)");
+  TDBHelper& h = factory.Dictionary().Helper();
+  std::string create = "create table " + h.QuoteName("t]; --") + " (";
+  for (size_t i = 0; i < names.size(); ++i) create += (i ? "," : "") + h.QuoteName(names[i]) + " text";
+  Exec(create + ")");
+  Struct("t]; --", "Append");
+  writer.BeforeWork();
+  std::string big(100 * 1024, 'x');
+  big[5000] = '\'';
+  big[6000] = '\n';
+  std::vector<std::string> row = {"1", "L+L", "O'Brien", "'); drop table keep; --", "a;b", "x\r\ny",
+                                  "\xD0\x96\xE5\x90\x8D", big, "\x01\x02"};
+  EXPECT_EQ(Write({row}), std::vector<std::string>{""});
+  EXPECT_EQ(Select("select * from \"t]; --\""), TRows{row});
+  EXPECT_EQ(Select("select count(*) from keep"), (TRows{{"0"}}));
+}
+
+TEST_F(DBWriterTest, UseUnicodeOffKeepsEveryCharacter) {
+  Exec("create table t (s varchar(50), m text)");
+  Conn().SpecificOptions.SetValue("UseUnicode", "False");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto* one = dynamic_cast<TOneByOneExecutor*>(writer.Strategy());
+  EXPECT_FALSE(one->UseUnicode());
+  const std::string cjk = "\xE4\xB8\xAD\xE6\x96\x87 \xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0";
+  Write({{cjk, cjk}});
+  EXPECT_EQ(Select("select s, m from t"), (TRows{{cjk, cjk}}));
+}
+
+TEST_F(DBWriterTest, DatesThatCannotBeConvertedFailWithTheParsersMessage) {
+  Exec("create table t (d date, n integer)");
+  Struct("t", "Append");
+  ts.DateFormats.Put("d", "Excel Date");
+  writer.BeforeWork();
+  auto errors = Write({{"43831", "1"}, {"99999999", "2"}, {"43832", "3"}});
+  EXPECT_EQ(errors[0], "");
+  EXPECT_EQ(errors[1], "TOneByOneExecutor.SetValue d\r\n'99999999' is not a valid date and time");
+  EXPECT_EQ(Select("select d, n from t"), (TRows{{"2020-01-01", "1"}, {"2020-01-02", "3"}}));
+}
+
+TEST_F(DBWriterTest, FailuresBeforeTheFirstRow) {
+  Exec("create table t (id integer)");
+  ts.SetFactory(&factory);
+  ts.TableName = "missing";
+  try {
+    ts.FillStruct();
+    FAIL() << "no error";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "no such table: missing");
+  }
+  EXPECT_TRUE(ts.FieldNames.empty());
+  writer.SetConnection(&Conn());
+  writer.SetTableStruct(&ts);
+  try {
+    writer.BeforeWork();
+    FAIL() << "no error";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+  // A mapped field the table lacks: the statement text and the database's message.
+  Struct("t", "Append", "", {"id", "nope"});
+  try {
+    writer.BeforeWork();
+    FAIL() << "no error";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "insert into [t] ([id],[nope]) \r\n  values (:p_id_0,:p_nope_0) \r\n"
+                           "table t has no column named nope");
+  }
+  EXPECT_FALSE(Conn().InTransaction());
+}
+
+TEST_F(DBWriterTest, StrategiesByName) {
+  Exec("create table t (id integer primary key, name text)");
+  struct Case {
+    const char* requested;
+    const char* used;
+    bool batches;
+  } cases[] = {{"", "one_by_one", false},
+               {"values_array", "values_array", true},
+               {"simple_upsert", "simple_upsert", true},
+               {"batch_operate", "one_by_one", false},
+               {"loader", "one_by_one", false},
+               {"nonsense", "one_by_one", false}};
+  for (const auto& c : cases) {
+    writer.RequestedStrategy = c.requested;
+    Struct("t", "Append", "id");
+    writer.BeforeWork();
+    EXPECT_EQ(writer.StrategyName(), c.used) << c.requested;
+    EXPECT_EQ(writer.WritesInBatches(), c.batches) << c.requested;
+    writer.AfterWork();
+  }
+}
+
+TEST_F(DBWriterTest, ValuesArrayRetriesAFailingBatchRowByRow) {
+  Exec("create table t (id integer primary key, name text)");
+  Exec("insert into t values (3, 'old')");
+  writer.RequestedStrategy = "values_array";
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto* strategy = dynamic_cast<TValuesArrayExecutor*>(writer.Strategy());
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_EQ(strategy->Head(), "insert into [t] ([id],[name]) \r\n  values");
+  TRows rows;
+  for (int i = 1; i <= 99; ++i) rows.push_back({std::to_string(i + 10), "n"});
+  rows.insert(rows.begin() + 5, {"3", "it's"});
+  std::vector<std::string> errors = Write(rows, false);
+  // The 100th row flushes the batch: its failure names the rows that failed.
+  EXPECT_EQ(errors.back(), "UNIQUE constraint failed: t.id\r\n");
+  EXPECT_EQ(writer.FailedRowsText(), "\r\n3,'it''s'");
+  Write({{"200", "x"}}, true);
+  EXPECT_EQ(Select("select count(*) from t"), (TRows{{"101"}}));
+  EXPECT_EQ(Select("select name from t where id = 3"), (TRows{{"old"}}));
+}
+
+TEST_F(DBWriterTest, SimpleUpsertUpdatesOrInserts) {
+  Exec("create table t (id integer, name text)");  // no key: only the UPDATE decides
+  Exec("insert into t values (1, 'a')");
+  writer.RequestedStrategy = "simple_upsert";
+  Struct("t", "Upsert", "id");
+  writer.BeforeWork();
+  EXPECT_EQ(Write({{"1", "A"}, {"2", "b'"}}), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Select("select id, name from t order by id"), (TRows{{"1", "A"}, {"2", "b'"}}));
+}
+
+TEST_F(DBWriterTest, AValueFailingHalfWayLeavesNothingForTheNextRow) {
+  Exec("create table t (n integer, s text)");
+  for (const char* strategy : {"", "values_array", "simple_upsert"}) {
+    Exec("delete from t");
+    writer.RequestedStrategy = strategy;
+    Struct("t", "Upsert", "n");
+    if (std::string(strategy).empty()) Struct("t", "Append");
+    writer.BeforeWork();
+    // The engine stops a record at its first failing value and calls Write only
+    // for complete ones: the second record's value must not leak into the third.
+    writer.BeginRecord();
+    writer.SetValue(0, "1");
+    writer.SetValue(1, "one");
+    writer.Write();
+    writer.BeginRecord();
+    writer.SetValue(0, "2");
+    writer.SetValue(1, "two");
+    writer.BeginRecord();
+    EXPECT_THROW(writer.SetValue(0, "bad"), EError);
+    writer.BeginRecord();
+    writer.SetValue(0, "3");
+    writer.Write();
+    writer.AfterWork();
+    EXPECT_EQ(Select("select n, s from t order by n"), (TRows{{"1", "one"}, {"3", "<null>"}})) << strategy;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
