@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -56,8 +57,19 @@ void SetBytes(benchmark::State& state, const std::string& file) {
 }
 
 // The yardstick: `wc -l` run as a child process on the same file.
+double ChildCpuSeconds() {
+  struct rusage ru {};
+  getrusage(RUSAGE_CHILDREN, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// The child's processor time is not in Google Benchmark's CPU column: it is given as
+// the counter cpu_bytes_per_second, to compare with the others' CPU figures on a
+// machine that other work keeps busy.
 void WcL(benchmark::State& state, const std::string& file) {
   if (!Usable(state, file)) return;
+  const double cpuBefore = ChildCpuSeconds();
   for (auto _ : state) {
     pid_t pid;
     posix_spawn_file_actions_t actions;
@@ -73,6 +85,10 @@ void WcL(benchmark::State& state, const std::string& file) {
     waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
   }
+  const double cpu = ChildCpuSeconds() - cpuBefore;
+  if (cpu > 0)
+    state.counters["cpu_bytes_per_second"] =
+        static_cast<double>(state.iterations()) * static_cast<double>(tabulon::FileSize(file)) / cpu;
   SetBytes(state, file);
 }
 

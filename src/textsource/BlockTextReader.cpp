@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace tabulon {
 
@@ -20,7 +23,7 @@ constexpr size_t kNoBreak = static_cast<size_t>(-1);
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The first CR or LF in [p, end), or end.
-inline const char* FindBreak(const char* p, const char* end) {
+const char* FindBreakSse2(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -35,6 +38,33 @@ inline const char* FindBreak(const char* p, const char* end) {
     if (*p == '\n' || *p == '\r') return p;
   return end;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) const char* FindBreakAvx2(const char* p, const char* end) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  while (end - p >= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    unsigned m = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr))));
+    if (m) return p + __builtin_ctz(m);
+    p += 32;
+  }
+  return FindBreakSse2(p, end);
+}
+#endif
+
+using TFindBreak = const char* (*)(const char*, const char*);
+
+TFindBreak ChooseFindBreak() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) return FindBreakAvx2;
+#endif
+  return FindBreakSse2;
+}
+
+// Chosen once for the machine: one indirect call per line, none per byte.
+const TFindBreak FindBreak = ChooseFindBreak();
 
 bool AllZero(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -115,8 +145,8 @@ void TBlockTextReader::Reset() {
   pendingCr_ = false;
   firstFill_ = true;
   text_ = {};
-  lines_.clear();
-  lineIndex_ = 0;
+  linePos_ = 0;
+  markOnlyLine_ = false;
   currentLine_.clear();
   lineNo_ = 0;
   if (raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
@@ -163,9 +193,8 @@ size_t TBlockTextReader::FindLastBreak(const char* data, size_t from, size_t to)
 }
 
 void TBlockTextReader::FillBlock() {
-  lines_.clear();
-  lineIndex_ = 0;
   text_ = {};
+  linePos_ = 0;
   // The previous block's lines are all delivered: its bytes can go.
   if (consumed_ > 0) {
     if (!memory_) std::memmove(raw_.data(), raw_.data() + consumed_, winLen_ - consumed_);
@@ -210,10 +239,10 @@ void TBlockTextReader::FillBlock() {
 
   const char* data = WindowData();
   DecodeBlock(std::string_view(data + skip, cut > skip ? cut - skip : 0), winStart_ + static_cast<int64_t>(skip));
-  SplitLines();
-  if (firstFill_ && !lines_.empty() && text_.substr(lines_[0].offset, 3) == kUtf8Mark) {
-    lines_[0].offset += 3;
-    lines_[0].length -= 3;
+  if (firstFill_ && text_.substr(0, 3) == kUtf8Mark) {
+    // The mark is no character of the first line; a mark alone is one empty line.
+    linePos_ = 3;
+    markOnlyLine_ = text_.size() == 3;
   }
   firstFill_ = false;
   pendingCr_ = endsAtBreak && cut >= skip + unit && isUnit(data + cut - unit, '\r');
@@ -240,14 +269,15 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
       size_t need = Utf16ToUtf8MaxSize(raw.size());
       if (decoded_.size() < need) decoded_.resize(need);
       size_t len = Utf16ToUtf8(raw, decoder_ == TDecoder::Utf16BE, decoded_.data());
-      text_ = std::string_view(decoded_.data(), len);
-      if (const void* nul = std::memchr(text_.data(), 0, text_.size())) {
+      std::string_view text(decoded_.data(), len);
+      if (const void* nul = std::memchr(text.data(), 0, text.size())) {
         // U+0000 comes only from a zero code unit: find it among the bytes.
         size_t k = 0;
         while (k + 1 < raw.size() && (raw[k] != 0 || raw[k + 1] != 0)) k += 2;
         if (!AllZero(raw.data() + k, raw.size() - k)) FailNul(rawOffset + static_cast<int64_t>(k));
-        text_ = text_.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text_.data()));
+        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
       }
+      text_ = text;
       return;
     }
     case TDecoder::Utf8:
@@ -273,31 +303,26 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
   text_ = decoded_;
 }
 
-void TBlockTextReader::SplitLines() {
-  const char* base = text_.data();
-  const char* end = base + text_.size();
-  const char* p = base;
-  while (p < end) {
-    const char* q = FindBreak(p, end);
-    lines_.push_back({static_cast<size_t>(p - base), static_cast<size_t>(q - p)});
-    if (q == end) break;
-    p = q + 1;
-    if (*q == '\r' && p < end && *p == '\n') ++p;
-  }
-}
-
 bool TBlockTextReader::HasMoreLines() {
-  while (lineIndex_ >= lines_.size() && BytesRemain()) FillBlock();
-  return lineIndex_ < lines_.size();
+  while (!LineInBuffer() && BytesRemain()) FillBlock();
+  return LineInBuffer();
 }
 
 void TBlockTextReader::ReadLine() {
-  while (lineIndex_ >= lines_.size() && BytesRemain()) FillBlock();
-  if (lineIndex_ < lines_.size()) {
-    const TLineSpan& s = lines_[lineIndex_++];
-    currentLine_.assign(text_.data() + s.offset, s.length);
+  while (!LineInBuffer() && BytesRemain()) FillBlock();
+  if (linePos_ < text_.size()) {
+    // A line ends at CR LF, LF or a lone CR; a break at the very end of the text
+    // leaves nothing behind it, so it gives no empty last line.
+    const char* base = text_.data();
+    const char* end = base + text_.size();
+    const char* p = base + linePos_;
+    const char* q = FindBreak(p, end);
+    currentLine_.assign(p, static_cast<size_t>(q - p));
+    if (q < end) q += (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
+    linePos_ = static_cast<size_t>(q - base);
   } else {
-    currentLine_.clear();
+    currentLine_.clear();  // past the end (or the line of a lone byte order mark)
+    markOnlyLine_ = false;
   }
   ++lineNo_;
 }

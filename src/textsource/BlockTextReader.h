@@ -13,8 +13,8 @@
 // "UTF-8" blocks are validated and cut in place (no copy at all), ANSI blocks that are
 // pure ASCII likewise; other ANSI blocks go through the code page's table, UTF-16
 // blocks through a vector decoder. A "UTF-8" block that is not valid UTF-8 is read
-// with the ANSI code page instead. Lines are kept as offsets into the block's text
-// and copied out one at a time by ReadLine.
+// with the ANSI code page instead. ReadLine finds the next line end in the block's
+// text and copies that one line out; nothing else is kept per line.
 //
 // NUL characters: a run of NULs that goes on to the end of a block is padding and is
 // dropped; a NUL with any other text after it means the file is binary or read in
@@ -97,20 +97,16 @@ class TBlockTextReader {
 
  private:
   enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
-  struct TLineSpan {
-    size_t offset;
-    size_t length;
-  };
 
   void Close();
   bool BytesRemain() const;
+  bool LineInBuffer() const { return linePos_ < text_.size() || markOnlyLine_; }
   const char* WindowData() const;
   bool ReadMore();
   size_t FindLastBreak(const char* data, size_t from, size_t to) const;
   void FillBlock();
   void DecodeBlock(std::string_view raw, int64_t rawOffset);
   std::string_view DropNulPadding(std::string_view raw, int64_t rawOffset) const;
-  void SplitLines();
   [[noreturn]] void FailNul(int64_t offset) const;
 
   TBlockTextReaderLimits limits_;
@@ -136,8 +132,8 @@ class TBlockTextReader {
 
   std::string decoded_;    // text of a block that could not be used in place
   std::string_view text_;  // text of the current block
-  std::vector<TLineSpan> lines_;
-  size_t lineIndex_ = 0;
+  size_t linePos_ = 0;     // where the next line starts in text_
+  bool markOnlyLine_ = false;  // the first block was a byte order mark alone: one empty line
   std::string currentLine_;
   int64_t lineNo_ = 0;
 };

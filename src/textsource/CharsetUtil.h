@@ -53,6 +53,8 @@ bool IsAscii(std::string_view bytes);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
 // truncated sequence at the end.
 bool IsStrictUtf8(std::string_view bytes);
+// The same answer without vector instructions (machines without AVX2 use it).
+bool IsStrictUtf8Portable(std::string_view bytes);
 
 // Appends the UTF-8 form of UTF-16 bytes (no mark handling). An unpaired surrogate
 // and an odd last byte become U+FFFD; nothing else is changed.
@@ -61,5 +63,7 @@ void Utf16ToUtf8Append(std::string_view bytes, bool bigEndian, std::string& out)
 // bytes; answers the number of bytes written.
 size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* dest);
 size_t Utf16ToUtf8MaxSize(size_t byteCount);
+// The same without the vector shuffle (machines without SSSE3 use it).
+size_t Utf16ToUtf8Portable(std::string_view bytes, bool bigEndian, char* dest);
 
 }  // namespace tabulon

@@ -1,7 +1,8 @@
 // TBlockTextReader over arbitrary file bytes in every encoding. The same file is
 // read with whole-file blocks and streamed in tiny blocks: both must fail alike (a
 // NUL inside the text) or deliver the same lines, except that a "UTF-8" file that is
-// not valid UTF-8 falls back to ANSI block by block and may differ.
+// not valid UTF-8 falls back to ANSI block by block and may differ. The vector
+// UTF-8 validator and UTF-16 decoder are checked against the plain ones.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/FileUtil.h"
+#include "platform/Utf8.h"
 #include "textsource/BlockTextReader.h"
 #include "textsource/CharsetUtil.h"
 
@@ -48,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* encoding = kEncodings[data[0] % std::size(kEncodings)];
   const size_t block = 1 + (data[0] >> 3) % 9;
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The vector decoders against the platform's plain ones.
+  if (tabulon::IsStrictUtf8(bytes) != tabulon::IsValidUtf8(bytes)) __builtin_trap();
+  for (bool be : {false, true}) {
+    std::string wide;
+    tabulon::Utf16ToUtf8Append(bytes, be, wide);
+    if (wide != tabulon::Utf16ToUtf8(bytes, be)) __builtin_trap();
+  }
   tabulon::WriteFileBytes(file, bytes);
 
   tabulon::TBlockTextReaderLimits whole;

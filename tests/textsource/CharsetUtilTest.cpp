@@ -93,9 +93,11 @@ class StrictUtf8Test : public testing::TestWithParam<TUtf8Case> {};
 
 TEST_P(StrictUtf8Test, Validates) {
   const TUtf8Case& c = GetParam();
-  EXPECT_EQ(IsStrictUtf8(c.bytes), c.valid);
-  // The same bytes behind a long ASCII run take the vector path first.
-  EXPECT_EQ(IsStrictUtf8(std::string(37, 'x') + c.bytes + std::string(40, 'y')), c.valid);
+  // Alone, and behind a long ASCII run so that the sequence crosses a 32-byte block.
+  for (const std::string& s : {c.bytes, std::string(30, 'x') + c.bytes + std::string(40, 'y')}) {
+    EXPECT_EQ(IsStrictUtf8(s), c.valid);
+    EXPECT_EQ(IsStrictUtf8Portable(s), c.valid);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +117,32 @@ INSTANTIATE_TEST_SUITE_P(
                     TUtf8Case{"BadContinuation", "\xE2\x28\xA1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The vector validator against the platform's code-point decoder, on random bytes
+// made mostly of pieces of valid and broken sequences, at every length around the
+// 16-byte blocks.
+TEST(CharsetUtilTest, StrictUtf8AgreesWithReferenceOnRandomBytes) {
+  std::mt19937 rng(99);
+  const std::vector<std::string> pieces{"a", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82",
+                                        "\xF0\x9F", "\x80", "\xBF", "\xC0\x80", "\xED\xA0\x80", "\xED\x9F\xBF",
+                                        "\xF4\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF8", "\xFF", "\xE0\xA0\x80",
+                                        "\xE0\x80\x80", "\xF0\x80\x80\x80", "\xF5\x80\x80\x80", "\xC1\xBF"};
+  int invalid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string s;
+    int len = static_cast<int>(rng() % 40);
+    for (int i = 0; i < len; ++i) {
+      // Long valid stretches, so that the faulty piece lands anywhere in a block.
+      s += rng() % 8 ? pieces[rng() % 5] : pieces[rng() % pieces.size()];
+    }
+    bool expected = IsValidUtf8(s);
+    invalid += !expected;
+    ASSERT_EQ(IsStrictUtf8(s), expected) << testing::PrintToString(s);
+    ASSERT_EQ(IsStrictUtf8Portable(s), expected) << testing::PrintToString(s);
+  }
+  EXPECT_GT(invalid, 1000);
+  EXPECT_LT(invalid, 19000);
+}
+
 TEST(CharsetUtilTest, IsAscii) {
   EXPECT_TRUE(IsAscii(std::string(1000, 'a')));
   std::string s(1000, 'a');
@@ -126,17 +154,18 @@ TEST(CharsetUtilTest, IsAscii) {
 }
 
 // The vector decoder must agree with the platform's reference decoder on any bytes,
-// including lone surrogates, swapped pairs and odd lengths.
+// including lone surrogates, pairs cut by the eight-unit groups and odd lengths.
 TEST(CharsetUtilTest, Utf16DecoderAgreesWithReferenceOnRandomUnits) {
   std::mt19937 rng(42);
-  const unsigned units[] = {0x41, 0x0A, 0x0D, 0x00, 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC,
+  const unsigned units[] = {0x0A, 0x0D, 0x00, 0x7F, 0x80, 0xE9, 0xFC, 0x7FF, 0x800, 0x20AC,
                             0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFEFF, 0xFFFD, 0xFFFF};
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     std::string bytes;
-    int len = static_cast<int>(rng() % 40);
+    int len = static_cast<int>(rng() % 60);
+    int mix = static_cast<int>(rng() % 4);  // how often a unit is not ASCII
     for (int i = 0; i < len; ++i) {
-      // Mostly ASCII so that the eight-unit fast path is entered and left often.
-      unsigned u = rng() % 3 ? 0x20 + rng() % 0x5F : units[rng() % std::size(units)];
+      unsigned u = 0x20 + rng() % 0x5F;
+      if (static_cast<int>(rng() % 8) < mix) u = rng() % 2 ? 0x80 + rng() % 0x780 : units[rng() % std::size(units)];
       bytes.push_back(static_cast<char>(u & 0xFF));
       bytes.push_back(static_cast<char>(u >> 8));
     }
@@ -145,9 +174,13 @@ TEST(CharsetUtilTest, Utf16DecoderAgreesWithReferenceOnRandomUnits) {
       std::string input = bytes;
       if (be)
         for (size_t i = 0; i + 1 < input.size(); i += 2) std::swap(input[i], input[i + 1]);
+      const std::string expected = Utf16ToUtf8(input, be);
       std::string out = "prefix";
       Utf16ToUtf8Append(input, be, out);
-      ASSERT_EQ(out, "prefix" + Utf16ToUtf8(input, be)) << "round " << round << " be " << be;
+      ASSERT_EQ(out, "prefix" + expected) << "round " << round << " be " << be;
+      std::string portable(Utf16ToUtf8MaxSize(input.size()), '\0');
+      portable.resize(Utf16ToUtf8Portable(input, be, portable.data()));
+      ASSERT_EQ(portable, expected) << "round " << round << " be " << be;
     }
   }
 }
