@@ -141,7 +141,13 @@ void TDBConvertCmdLineProcessor::RunSession() {
   }
   Logger().Info(SessionFile);
   if (sessionFactory_ && sessionFactory_->IsSessionFile(SessionFile)) {
-    Outcome(TConvertSessionCmdHandler(*sessionFactory_).Run(SessionFile, LogFile()));
+    // A session that cannot be loaded fails alone: the next session of a workspace still runs.
+    try {
+      Outcome(TConvertSessionCmdHandler(*sessionFactory_).Run(SessionFile, LogFile()));
+    } catch (const std::exception& e) {
+      Logger().Error(e.what());
+      Outcome(ceNothingRan);
+    }
   } else {
     Logger().Error("invalid session file: " + SessionFile);
     Outcome(ceNothingRan);
@@ -242,7 +248,12 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   executor->SetOutputer(outputer.get());
   bool ok = executor->Execute();
   SetCurrentConvertType(nullptr);
-  return ok && executor->FailedItems().empty() ? ceSuccess : ceFailed;
+  if (ok && executor->FailedItems().empty()) return ceSuccess;
+  // Every item failed before a row could be written: nothing ran.
+  if (executor->ItemCount() > 0 && executor->HardFailedCount() == executor->ItemCount() &&
+      executor->TotalConverted() == 0)
+    return ceNothingRan;
+  return ceFailed;
 }
 
 }  // namespace tabulon

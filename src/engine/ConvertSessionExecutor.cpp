@@ -75,6 +75,7 @@ bool TConvertSessionExecutor::Execute() {
 }
 
 void TConvertSessionExecutor::ItemFailed(const std::string& error, const std::string& where) {
+  ++hardFailed_;
   if (outputer_) {
     outputer_->Output("Convert Failed");
     outputer_->Output("ConvertSessionExecutor.Convert " + where + " Exception");
@@ -99,6 +100,7 @@ void TConvertSessionExecutor::Convert() {
   TConvertSession& session = *convertSession_;
   std::string itemWord = TConvertSessionObjectFactory::ItemWord(session.ConvertTypeOptions().SourceType);
   totalConverted_ = 0;
+  hardFailed_ = 0;
   failed_.clear();
   succeeded_.clear();
   Output("Start Convert");

@@ -43,7 +43,11 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
   bool Stopped = false;
   int64_t TotalConverted() const { return totalConverted_; }
+  // Items that failed or converted only partly.
   const std::vector<std::string>& FailedItems() const { return failed_; }
+  // Items that failed before or while converting (not merely partly converted).
+  size_t HardFailedCount() const { return hardFailed_; }
+  size_t ItemCount() const { return itemCount_; }
   const std::vector<std::string>& SucceededItems() const { return succeeded_; }
   TGridDataConverter& Converter() { return converter_; }
 
@@ -59,6 +63,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TGridDataConverter converter_;
   size_t itemCount_ = 0;
   int64_t totalConverted_ = 0;
+  size_t hardFailed_ = 0;
   std::vector<std::string> failed_;
   std::vector<std::string> succeeded_;
 };

@@ -19,6 +19,8 @@ class TConvertStatus {
   double EndTick = 0;
   std::string Message;
   std::string ErrorMessage;
+  // The last OnError was about one row (counted in ErrorRows), not the item.
+  bool LastErrorIsRow = false;
   std::string SourceDesc;
   std::string DestDesc;
   TEvent OnStart, OnFinish, OnError, OnNotify, OnProgress;

@@ -68,6 +68,7 @@ bool TIterativeConverter::ShouldStop() {
 
 void TIterativeConverter::HandleError(const std::string& error) {
   status_.ErrorMessage = "On record index " + std::to_string(CurrentIndex()) + ", " + error;
+  status_.LastErrorIsRow = false;
   status_.FireError();
   TLog::Global().Error(error);
 }
@@ -75,6 +76,7 @@ void TIterativeConverter::HandleError(const std::string& error) {
 void TIterativeConverter::RowError(const std::string& description, const std::string& error) {
   ++status_.ErrorRows;
   status_.ErrorMessage = description + "\r\n" + error;
+  status_.LastErrorIsRow = true;
   status_.FireError();
   if (loggedErrors_ < 5) {
     ++loggedErrors_;

@@ -14,6 +14,16 @@ void TConvertOutputer::Attach() {
   Status->OnProgress = [this] { OnProgress(); };
 }
 
+void TLogConvertOutputer::OnError() {
+  if (Status->LastErrorIsRow && ++rowErrors_ > kRowErrorsLogged) {
+    if (rowErrors_ == kRowErrorsLogged + 1)
+      Output("More than " + std::to_string(kRowErrorsLogged) +
+             " rows can not convert; the log lists no more of them (see the rejected-rows file).");
+    return;
+  }
+  Output(Status->ErrorMessage);
+}
+
 void TLogConvertOutputer::OnFinish() {
   if (!Status->SourceDesc.empty() && !Status->DestDesc.empty()) {
     Output(Status->SourceDesc);

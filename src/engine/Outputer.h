@@ -36,12 +36,18 @@ class TConvertOutputer : public TOutputer {
 
 class TLogConvertOutputer : public TConvertOutputer {
  public:
-  void OnError() override { Output(Status->ErrorMessage); }
+  // Row errors written in full per item; the rest are only counted (and the rows
+  // are in the rejected-rows file), so a file of bad rows cannot flood the log.
+  static constexpr int64_t kRowErrorsLogged = 100;
+  void OnError() override;
   void OnNotify() override { Output(Status->Message); }
-  void OnStart() override {}
+  void OnStart() override { rowErrors_ = 0; }
   // Source and target, then "N records    Elapsed: hh:mm:ss[.  E rows can not convert.]".
   void OnFinish() override;
   void OnProgress() override {}
+
+ private:
+  int64_t rowErrors_ = 0;
 };
 
 // The progress display contract of a run page.
