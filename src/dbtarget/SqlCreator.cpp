@@ -477,11 +477,32 @@ std::string TSqlCreator::ApplyValue(const std::string& sql, int fieldIndex, cons
                             (IsIntegerBindType(f.Type) ? "integer value" : "floating point value"));
     }
   } else if (v != "null") {
-    literal = "'" + helper.EscapeString(v) + "'";
+    literal = QuotedText(v);
   } else {
     literal = "null";
   }
   return ReplacePlaceholder(sql, placeholder, literal);
+}
+
+std::string TSqlCreator::QuotedText(const std::string& text) const {
+  TDBHelper& helper = DBHelper();
+  if (text.find_first_of(std::string_view("\r\0", 2)) == std::string::npos ||
+      AsciiLower(helperKind_).find("sqlite") == std::string::npos)
+    return "'" + helper.EscapeString(text) + "'";
+  // A carriage return inside a quoted literal does not survive tools that read
+  // SQL files line by line (the sqlite3 shell drops it before a line feed), and a
+  // NUL ends the text for most of them: both are written as char() calls.
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\0') continue;
+    if (i > start) pieces.push_back("'" + helper.EscapeString(text.substr(start, i - start)) + "'");
+    if (i < text.size()) pieces.push_back(text[i] == '\r' ? "char(13)" : "char(0)");
+    start = i + 1;
+  }
+  std::string out = "(";
+  for (size_t i = 0; i < pieces.size(); ++i) out += (i ? "||" : "") + pieces[i];
+  return out + ")";
 }
 
 std::string TSqlCreator::ReplacePlaceholder(const std::string& sql, std::string_view placeholder,

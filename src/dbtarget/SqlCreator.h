@@ -134,6 +134,8 @@ class TSqlCreator {
     TNumberFormat NumberFormat = TNumberFormat::nfUndefined;
   };
 
+  // Text as an SQL string literal; with SQLite, CR and NUL as char() calls.
+  std::string QuotedText(const std::string& text) const;
   void Classify();
   std::string DateExpression(int fieldIndex) const;
   const std::vector<std::string>& Fields() const;

@@ -148,7 +148,8 @@ TEST_F(ApplyValueTest, LiteralsByFieldKind) {
       {4, "Tom'&Jerry", "'Tom''&Jerry'"},  // kept: it must read back as written
       {4, "NULL", "'NULL'"},
       {4, "null", "null"},
-      {4, "a\r\nb", "'a\r\nb'"},
+      {4, "a\r\nb", "('a'||char(13)||'\nb')"},  // survives tools that read line by line
+      {4, "a\nb", "'a\nb'"},
       {5, "memo ' text", "'memo '' text'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Literal(c.field, c.value), c.literal) << c.field << " [" << c.value << "]";
