@@ -66,7 +66,8 @@ echo "exit status: $status (0 all rows imported, 1 some rows rejected, 2 nothing
 
 echo
 echo "== rows in the table"
-sqlite3 -header -column "$DEMO/demo.db" "select count(*) as imported_rows from people; select * from people;"
+sqlite3 -header -column "$DEMO/demo.db" "select count(*) as imported_rows from people;" \
+  "select id, name, born, typeof(born) as born_type, score, replace(replace(city, char(13), ''), char(10), ' / ') as city from people;"
 echo
 echo "== the log ($DEMO/import.log)"
 cat "$DEMO/import.log"

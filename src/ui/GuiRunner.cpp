@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Granary.h"
+#include "engine/MessagePump.h"
 #include "platform/Errors.h"
 #include "ui/MainForm.h"
 
@@ -64,10 +65,13 @@ int RunDesktop(TGranary& app) {
   QApplication::setApplicationName("Tabulon");
   QApplication::setApplicationDisplayName("Tabulon");
   TApp::SetErrorReporter([&app](const std::string& text) { ShowErrorWindow(app, text); });
+  // Long runs (imports, scripts) let the window repaint and take Stop clicks.
+  SetMessagePump([] { QCoreApplication::processEvents(); });
 
   TMainForm form;
   form.show();
   int code = QApplication::exec();
+  SetMessagePump(nullptr);
   TApp::SetErrorReporter(nullptr);
   return code;
 }

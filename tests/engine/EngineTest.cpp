@@ -262,3 +262,23 @@ TEST(TxtWriter, BadFileFormatAndPlaceholders) {
 
 }  // namespace
 }  // namespace tabulon
+
+#include "engine/MessagePump.h"
+
+namespace tabulon {
+namespace {
+
+TEST(MessagePump, RunsRarelyNotPerRecord) {
+  int pumped = 0;
+  SetMessagePump([&] { ++pumped; });
+  for (int i = 0; i < 64; ++i) PumpMessages();
+  EXPECT_EQ(pumped, 1);  // the first check finds the pump overdue
+  for (int i = 0; i < 6400; ++i) PumpMessages();
+  EXPECT_EQ(pumped, 1);  // a burst of records within 50 ms pumps no more
+  SetMessagePump(nullptr);
+  for (int i = 0; i < 640; ++i) PumpMessages();
+  EXPECT_EQ(pumped, 1);
+}
+
+}  // namespace
+}  // namespace tabulon
