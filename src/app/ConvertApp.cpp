@@ -1,7 +1,10 @@
 #include "app/ConvertApp.h"
 
 #include "app/AppGlobals.h"
+#include "batch/LogonBatchFileCreator.h"
+#include "dbtarget/DBLogonOption.h"
 #include "platform/Errors.h"
+#include "session/SessionManager.h"
 
 namespace tabulon {
 
@@ -17,11 +20,19 @@ void TConvertApp::Initialize() {
   CreateObjects();
   SetSessionObjectFactory(sessionObjectFactory_.get());
   SetDBDatesAsText(DBDatesAsText());
+  batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>();
+  batchFileCreator_->SetLogonOptions(GetSourceLogonOption(), GetDestLogonOption());
+  sessionManager_ = std::make_unique<TSessionManager>(batchFileCreator_.get());
 }
+
+// Out of line: the owned objects are complete only here.
+TConvertApp::TConvertApp() = default;
 
 TConvertApp::~TConvertApp() {
   if (SessionObjectFactory() == sessionObjectFactory_.get()) SetSessionObjectFactory(nullptr);
   sessionObjectFactory_.reset();
+  sessionManager_.reset();
+  batchFileCreator_.reset();
   // FreeObjects of a derived class cannot run from here (its part is gone);
   // each derived destructor frees its own objects.
 }

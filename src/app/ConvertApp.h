@@ -1,5 +1,5 @@
 // TConvertApp: an application that converts sessions; owns the session object
-// factory (and, as they arrive, the session manager and batch file creator).
+// factory, the batch file creator and the session manager.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,10 @@
 #include "app/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
+
+class TDBLogonOption;
+class TLogonBatchFileCreator;
+class TSessionManager;
 
 class TConvertApp : public TApp {
  public:
@@ -20,9 +24,16 @@ class TConvertApp : public TApp {
 
   virtual bool DBDatesAsText() const { return false; }
   TConvertSessionObjectFactory* GetSessionObjectFactory() const { return sessionObjectFactory_.get(); }
+  TLogonBatchFileCreator& GetBatchFileCreator() const { return *batchFileCreator_; }
+  TSessionManager& GetSessionManager() const { return *sessionManager_; }
+
+  // The logon options of the source and target databases (not owned; null when
+  // there is no such database).
+  virtual TDBLogonOption* GetSourceLogonOption() const = 0;
+  virtual TDBLogonOption* GetDestLogonOption() const = 0;
 
  protected:
-  TConvertApp() = default;
+  TConvertApp();
   // Builds the factories and publishes them (steps after the instance is published).
   void Initialize() override;
   virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
@@ -31,6 +42,8 @@ class TConvertApp : public TApp {
 
  private:
   std::unique_ptr<TConvertSessionObjectFactory> sessionObjectFactory_;
+  std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
+  std::unique_ptr<TSessionManager> sessionManager_;
 };
 
 }  // namespace tabulon

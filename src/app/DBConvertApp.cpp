@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/DBTypeUtil.h"
 #include "cmdline/CmdLineProcessor.h"
+#include "dbtarget/DBLogon.h"
 #include "platform/Errors.h"
 
 namespace tabulon {
@@ -43,6 +44,14 @@ void TDBConvertApp::FreeObjects() {
   destDB_.reset();
   sourceConvert_.reset();
   destConvert_.reset();
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const {
+  return SourceDBObjectFactory() ? &SourceDBObjectFactory()->Logon().LogonOption() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
+  return DestDBObjectFactory() ? &DestDBObjectFactory()->Logon().LogonOption() : nullptr;
 }
 
 bool TDBConvertApp::ExecuteCommandLine() {

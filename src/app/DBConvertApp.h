@@ -26,6 +26,9 @@ class TDBConvertApp : public TConvertApp {
   TDBObjectFactory* DestDBObjectFactory() const { return IsSameDB() ? sourceDB_.get() : destDB_.get(); }
   TDBConvertObjectFactory* SourceConvertObjectFactory() const { return sourceConvert_.get(); }
   TDBConvertObjectFactory* DestConvertObjectFactory() const { return destConvert_.get(); }
+  // The logon option of the source / target database factory; null without one.
+  TDBLogonOption* GetSourceLogonOption() const override;
+  TDBLogonOption* GetDestLogonOption() const override;
 
   // "DB Type: " + kind + CR LF + "Version: " + server version when connected; else empty.
   std::string GetSourceDBInfo() const;
