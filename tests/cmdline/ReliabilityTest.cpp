@@ -1,0 +1,174 @@
+// The tabulon executable under stress: killed mid-import, a locked database, a
+// source that vanished, bad session files, and a file in which every row fails.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "common/TestUtil.h"
+#include "platform/FileUtil.h"
+
+extern char** environ;
+
+namespace tabulon {
+namespace {
+
+using test::TTempDir;
+
+std::string Query(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : (const unsigned char*)"");
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
+}
+
+void Exec(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open(db.c_str(), &h);
+  sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+}
+
+class ReliabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = dir.File("t.db");
+    Exec(db, "create table t (id integer primary key, name text, born date)");
+  }
+  // A CSV of `rows` rows: id, name, born.
+  std::string Csv(const std::string& name, int rows, const char* badName = nullptr) {
+    std::ofstream f(dir.File(name), std::ios::binary);
+    f << "id,name,born\r\n";
+    for (int i = 1; i <= rows; ++i)
+      f << i << "," << (badName ? badName : "Name") << " " << i << "," << 1950 + i % 70 << "-0" << 1 + i % 9 << "-1"
+        << i % 9 << "\r\n";
+    return dir.File(name);
+  }
+  // A session over the CSV; `replace` swaps keys ("DestTable=...") for the defaults.
+  std::string Session(const std::string& name, const std::string& csv, std::vector<std::string> replace = {}) {
+    std::vector<std::string> keys = {"ConvertType=TxtToTable", "SourceType=Txt", "DestType=Table", "SourceFile=" + csv,
+                                     "SourceDelimiter=,", "SourceQuotedBy=\"", "SourceHeader=-1", "DestTable=t",
+                                     "LoadType=0", "DestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#",
+                                     "ErrorsToAllow=0"};
+    for (const auto& r : replace)
+      for (auto& k : keys)
+        if (k.substr(0, k.find('=')) == r.substr(0, r.find('='))) k = r;
+    std::string text = "[Load]\r\n";
+    for (const auto& k : keys) text += k + "\r\n";
+    return dir.Write(name, text);
+  }
+  test::TRunResult Tabulon(std::vector<std::string> args) {
+    args.push_back("sqlite_database=" + db);
+    return test::RunProgram(TABULON_EXE, args, {}, 300);
+  }
+  TTempDir dir;
+  std::string db;
+};
+
+TEST_F(ReliabilityTest, KilledMidImportLeavesWholeCommits) {
+  std::string csv = Csv("big.csv", 1000000);
+  std::string session = Session("big.ldr", csv);
+  std::string argSession = "session=" + session, argLog = "logfile=" + dir.File("big.log"), argDb = "sqlite_database=" + db;
+  char* argv[] = {const_cast<char*>("tabulon"), argSession.data(), argLog.data(), argDb.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, nullptr, nullptr, argv, environ), 0);
+  // Kill once rows are arriving, well before the end.
+  for (int i = 0; i < 600; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (FileExists(db) && FileSize(db) > 2 * 1024 * 1024) break;
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it could be killed";
+  EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+  long rows = std::stol(Query(db, "select count(*) from t"));
+  EXPECT_GT(rows, 0);
+  EXPECT_LT(rows, 1000000);
+  EXPECT_EQ(rows % 1000, 0) << rows;
+}
+
+TEST_F(ReliabilityTest, LockedDatabaseFailsClearlyAndWritesNothing) {
+  std::string session = Session("s.ldr", Csv("d.csv", 100));
+  sqlite3* locker = nullptr;
+  sqlite3_open(db.c_str(), &locker);
+  sqlite3_exec(locker, "begin exclusive", nullptr, nullptr, nullptr);
+  auto r = Tabulon({"session=" + session, "logfile=" + dir.File("lock.log")});
+  sqlite3_exec(locker, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  EXPECT_TRUE(r.exitCode == 1 || r.exitCode == 2) << r.exitCode;
+  std::string log = test::ReadAll(dir.File("lock.log"));
+  EXPECT_NE(log.find("locked"), std::string::npos) << log;
+  EXPECT_EQ(Query(db, "select count(*) from t"), "0");
+}
+
+TEST_F(ReliabilityTest, WorkspaceGoesOnAfterAVanishedSource) {
+  std::string gone = Csv("gone.csv", 5);
+  std::string first = Session("first.ldr", gone);
+  std::string second = Session("second.ldr", Csv("kept.csv", 7));
+  std::remove(gone.c_str());
+  std::string ws = dir.Write("all.txt", first + "\n" + second + "\n");
+  auto r = Tabulon({"workspace=" + ws, "logfile=" + dir.File("ws.log")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Query(db, "select count(*) from t"), "7");
+  EXPECT_NE(test::ReadAll(dir.File("ws.log")).find("Can not find file: " + gone), std::string::npos);
+}
+
+TEST_F(ReliabilityTest, BadSessionFilesRunNothing) {
+  std::string csv = Csv("d.csv", 3);
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* logPart;
+  } cases[] = {
+      {"wrong extension", Session("s.ini", csv), "invalid session file: "},
+      {"unparsable field map", Session("f.ldr", csv, {"DestFields=id"}), "TTableDestOptions.LoadFromFile, Parse Fields Error."},
+      {"no section", dir.Write("n.ldm", "just text\r\n"), ""},
+      {"garbage values", dir.Write("g.ldr", "[Load]\r\nConvertType=\x01\x02\r\nSourceType=Txt\r\nDestType=Nope\r\n"), ""},
+      {"1 MB value", Session("m.ldr", csv, {"DestTable=" + std::string(1 << 20, 'x')}), ""},
+  };
+  for (const auto& c : cases) {
+    std::string log = dir.File("bad.log");
+    std::remove(log.c_str());
+    auto r = Tabulon({"session=" + c.file, "logfile=" + log});
+    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << test::ReadAll(log);
+    EXPECT_EQ(r.signal, 0) << c.name;
+    std::string text = test::ReadAll(log);
+    EXPECT_TRUE(text.find("[error]") != std::string::npos || text.find("Convert Failed") != std::string::npos)
+        << c.name << ": the log says why\n" << text;
+    EXPECT_NE(text.find(c.logPart), std::string::npos) << c.name << "\n" << text;
+  }
+  EXPECT_EQ(Query(db, "select count(*) from t"), "0");
+}
+
+TEST_F(ReliabilityTest, EveryRowFailingKeepsTheLogSmallAndRejectsEveryRow) {
+  Exec(db, "drop table t; create table t (id integer primary key, name text check (name not like 'BAD%'), born date)");
+  std::string csv = Csv("all_bad.csv", 100000, "BAD");
+  auto r = Tabulon({"session=" + Session("bad.ldr", csv), "logfile=" + dir.File("bad.log")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Query(db, "select count(*) from t"), "0");
+  EXPECT_LT(FileSize(dir.File("bad.log")), 256u * 1024);
+  std::string bad = dir.File("all_bad_bad.txt");
+  ASSERT_TRUE(FileExists(bad));
+  std::ifstream f(bad, std::ios::binary);
+  size_t lines = 0;
+  std::string line;
+  while (std::getline(f, line)) ++lines;
+  EXPECT_EQ(lines, 100001u);  // the header and every row
+}
+
+}  // namespace
+}  // namespace tabulon
