@@ -1,12 +1,14 @@
 #include "dbtarget/OneByOneExecutor.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "app/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/SqlCreator.h"
 #include "dbtarget/UniConnection.h"
+#include "dbtarget/SqlEngine.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
@@ -51,7 +53,38 @@ bool IsIntegerText(std::string_view s) {
   return true;
 }
 
+// Plain decimals of at most 15 significant digits ("1234.5", "-0.25"): the digits
+// as an integer and one division by an exact power of ten give the correctly
+// rounded value, much faster than a general conversion.
+bool ReadPlainDecimal(std::string_view s, char point, double& value) {
+  static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0, n = s.size();
+  bool negative = false;
+  if (i < n && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0, fraction = -1;
+  bool digit = false;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (mantissa != 0 && ++significant > 15) return false;
+      if (fraction >= 0 && ++fraction > 15) return false;
+    } else if (c == point && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  double v = static_cast<double>(mantissa) / powers[fraction < 0 ? 0 : fraction];
+  value = negative ? -v : v;
+  return true;
+}
+
 bool ReadDouble(std::string_view s, std::string_view decimalSeparator, double& value) {
+  if (decimalSeparator.size() == 1 && ReadPlainDecimal(s, decimalSeparator[0], value)) return true;
   std::string t(s);
   if (!decimalSeparator.empty() && decimalSeparator != ".") {
     size_t p;
@@ -87,6 +120,10 @@ void TOneByOneExecutor::SetQuery(TUniQuery* query) {
     helper_ = CreateRoleObject<TDBHelper>(NormalizeDBType(query->Connection()->ProviderName), "DBHelper");
 }
 
+TabSqlStmt* TOneByOneExecutor::NoStatement() const {
+  throw EError("TOneByOneExecutor: the statement is not prepared (was the connection closed?)");
+}
+
 void TOneByOneExecutor::Prepare() {
   dateText_.clear();
   TUniConnection& conn = Connection();
@@ -109,13 +146,20 @@ void TOneByOneExecutor::Prepare() {
       conn.StartTransaction();
       started = true;
     }
+    TabSqlStmt* stmt = Statement();
+    const TabSqlEngineApi& api = conn.Engine();
+    api_ = &api;
     int count = Creator().FieldCount();
-    params_.assign(static_cast<size_t>(count), nullptr);
-    types_.assign(static_cast<size_t>(count), ftUnknown);
+    fields_.assign(static_cast<size_t>(count), TField());
     for (int i = 0; i < count; ++i) {
-      params_[static_cast<size_t>(i)] = &Query->ParamByName(Creator().GetParamName(i));
-      types_[static_cast<size_t>(i)] = Creator().GetFieldType(i);
+      TField& f = fields_[static_cast<size_t>(i)];
+      const std::string& name = Creator().GetParamName(i);
+      f.Index = api.bind_parameter_index(stmt, (":" + name).c_str());
+      if (f.Index <= 0) throw EDatabaseError("Parameter '" + name + "' not found", sqlcode::kMisuse);
+      f.Type = Creator().GetFieldType(i);
     }
+    api.clear_bindings(stmt);
+    serial_ = 1;
   } catch (const std::exception& e) {
     if (started && conn.InTransaction()) conn.Rollback();
     Query->Unprepare();
@@ -128,22 +172,29 @@ void TOneByOneExecutor::Finish() {
   if (Query) Query->Unprepare();
 }
 
-void TOneByOneExecutor::BeginRow() {
-  for (TParam* p : params_) p->Clear();
-}
-
 void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
   RowIndex = rowIndex;
   TUniConnection& conn = Connection();
+  const TabSqlEngineApi& api = conn.Engine();
+  TabSqlStmt* stmt = Statement();
   // A commit that failed, or an error that made the engine end the transaction,
   // must not leave the following rows in autocommit mode.
   if (useTransaction_ && !conn.InTransaction()) conn.StartTransaction();
-  try {
-    Query->ExecSQL();
-  } catch (const std::exception& e) {
+  // Fields this row gave no value are NULL, not the value of an earlier row.
+  for (TField& f : fields_)
+    if (f.Serial != serial_) {
+      f.Value.Kind = TParam::Kind::Null;
+      api.bind_null(stmt, f.Index);
+    }
+  ++serial_;
+  int rc = api.step(stmt);
+  if (rc == sqlcode::kDone || rc == sqlcode::kRow) {
+    api.reset(stmt);
+  } else {
+    api.reset(stmt);
     if (rowIndex <= 20 && !dateText_.empty()) TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateText_);
     dateText_.clear();
-    std::string message = Query->SQL() + "\r\n" + e.what();
+    std::string message = Query->SQL() + "\r\n" + conn.LastErrorText();
     if (useTransaction_ && !conn.InTransaction())
       message += "\r\nThe database ended the open transaction: the rows written since the last commit are not saved.";
     throw EError(message);
@@ -153,38 +204,69 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
 }
 
 void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) {
-  if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= params_.size())
+  if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
     throw EError("TOneByOneExecutor.SetValue " + std::to_string(fieldIndex) + "\r\nField index out of range");
   RowIndex = rowIndex;
-  TParam& param = *params_[static_cast<size_t>(fieldIndex)];
-  param.Clear();
+  TField& field = fields_[static_cast<size_t>(fieldIndex)];
+  field.Value.Kind = TParam::Kind::Null;
+  field.Value.DataType = field.Type;
   try {
-    Bind(param, fieldIndex, text);
+    Convert(field, fieldIndex, text);
+    BindValue(field);
   } catch (const std::exception& e) {
-    param.Clear();
+    field.Value.Kind = TParam::Kind::Null;
+    field.Serial = 0;
     throw EError("TOneByOneExecutor.SetValue " + FieldName(fieldIndex) + "\r\n" + e.what());
   }
+  field.Serial = serial_;
 }
 
-void TOneByOneExecutor::Bind(TParam& param, int fieldIndex, const std::string& text) {
+void TOneByOneExecutor::BindValue(TField& field) {
+  const TabSqlEngineApi& api = *api_;
+  TabSqlStmt* stmt = Statement();
+  const TBoundValue& v = field.Value;
+  int rc = sqlcode::kOk;
+  switch (v.Kind) {
+    case TParam::Kind::Null: rc = api.bind_null(stmt, field.Index); break;
+    case TParam::Kind::Integer: rc = api.bind_int64(stmt, field.Index, v.Integer); break;
+    case TParam::Kind::Float: rc = api.bind_double(stmt, field.Index, v.Float); break;
+    case TParam::Kind::Text:
+    case TParam::Kind::Blob:
+      if (v.Text.size() > static_cast<size_t>(INT_MAX)) throw EDatabaseError("The value is too long", sqlcode::kError);
+      // Not copied: the buffer stays unchanged until this field is bound again
+      // (SetValue, or NULL in WriteRow for a field the row did not set).
+      rc = v.Kind == TParam::Kind::Text
+               ? api.bind_text_static(stmt, field.Index, v.Text.data(), static_cast<int>(v.Text.size()))
+               : api.bind_blob_static(stmt, field.Index, v.Text.data(), static_cast<int>(v.Text.size()));
+      break;
+  }
+  if (rc != sqlcode::kOk) Connection().RaiseLastError();
+}
+
+void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string& text) {
   TSqlCreator& creator = *SqlCreator;
-  const TFieldType type = types_[static_cast<size_t>(fieldIndex)];
+  TBoundValue& v = field.Value;
+  const TFieldType type = field.Type;
+  auto asText = [&](std::string_view t) {
+    v.Kind = TParam::Kind::Text;
+    v.Text.assign(t);
+  };
 
   // 1. Null texts.
-  if (text == "null" || text == "(null)" || creator.IsNullValueAt(fieldIndex, text)) {
-    param.DataType = type;
+  if ((text.size() == 4 && text == "null") || (text.size() == 6 && text == "(null)") ||
+      creator.IsNullValueAt(fieldIndex, text))
     return;
-  }
   // 2.-3. Large objects. Texts keep every character (UTF-8) whatever the
   // connection's "UseUnicode" says; binary objects take the text's own bytes.
   if (IsLobFieldType(type)) {
-    param.DataType = type;
-    if (IsMemoFieldType(type) && text.empty() && provider_ != "sql server")
-      param.AsString(std::string());
-    else if (IsMemoFieldType(type) || type == ftVarBytes)
-      param.AsString(text);
-    else
-      param.AsBlob(text);
+    if (IsMemoFieldType(type) && text.empty() && provider_ != "sql server") {
+      asText(std::string_view());
+    } else if (IsMemoFieldType(type) || type == ftVarBytes) {
+      asText(text);
+    } else {
+      v.Kind = TParam::Kind::Blob;
+      v.Text.assign(text);
+    }
     return;
   }
   // 4. Integers: a result longer than 9 characters is bound as a string, so the
@@ -195,12 +277,11 @@ void TOneByOneExecutor::Bind(TParam& param, int fieldIndex, const std::string& t
     std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
     if (number.size() > 9) {
       if (!IsIntegerText(number)) throw EConvertError("'" + number + "' is not a valid integer value");
-      param.AsString(std::move(number));
+      asText(number);
       return;
     }
-    int64_t value = 0;
-    if (!ReadInt64(number, value)) throw EConvertError("'" + number + "' is not a valid integer value");
-    param.AsInteger(value);
+    if (!ReadInt64(number, v.Integer)) throw EConvertError("'" + number + "' is not a valid integer value");
+    v.Kind = TParam::Kind::Integer;
     return;
   }
   // 5. Booleans.
@@ -209,7 +290,8 @@ void TOneByOneExecutor::Bind(TParam& param, int fieldIndex, const std::string& t
     if (t.empty() || SameText(t, "N/A")) return;
     std::optional<bool> b = TSqlCreator::BooleanOfText(t);
     if (!b) throw EConvertError("'" + std::string(t) + "' is not a valid boolean value");
-    param.AsBoolean(*b);
+    v.Kind = TParam::Kind::Integer;
+    v.Integer = *b ? 1 : 0;
     return;
   }
   // 6. Floating-point numbers. Whole numbers are bound exactly as integers: a
@@ -219,15 +301,13 @@ void TOneByOneExecutor::Bind(TParam& param, int fieldIndex, const std::string& t
     std::string_view t = TrimView(text);
     if (IsNullNumber(t)) return;
     std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
-    int64_t whole = 0;
-    if (IsIntegerText(number) && ReadInt64(number, whole)) {
-      param.AsInteger(whole);
+    if (IsIntegerText(number) && ReadInt64(number, v.Integer)) {
+      v.Kind = TParam::Kind::Integer;
       return;
     }
-    double value = 0;
-    if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), value))
+    if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
       throw EConvertError("'" + number + "' is not a valid floating point value");
-    param.AsFloat(value);
+    v.Kind = TParam::Kind::Float;
     return;
   }
   // 7. Dates, as the target's date text.
@@ -239,20 +319,18 @@ void TOneByOneExecutor::Bind(TParam& param, int fieldIndex, const std::string& t
       dateText_ += t;
       dateText_ += "\"    ";
     }
-    if (TSqlCreator::IsNullDate(t)) {
-      param.DataType = type;
-      return;
-    }
-    param.AsString(creator.FormatDateAt(fieldIndex, t));
+    if (TSqlCreator::IsNullDate(t)) return;
+    creator.FormatDateAt(fieldIndex, t, v.Text);
+    v.Kind = TParam::Kind::Text;
     return;
   }
   // 8. Text.
   if (provider_ == "sql server" && text.size() > 4000 && Utf8Length(text) > 4000) {
-    param.AsString(Utf8Left(text, 4000));
+    asText(Utf8Left(text, 4000));
     return;
   }
-  if (useUnicode_) param.DataType = ftWideString;
-  param.AsString(text);
+  if (useUnicode_) v.DataType = ftWideString;
+  asText(text);
 }
 
 }  // namespace tabulon

@@ -2,22 +2,38 @@
 // (INSERT, UPDATE or INSERT OR REPLACE by write mode), every value bound by the
 // type of its field, one execution per row, and a commit every GetCommitCount
 // rows (1000) and at the end.
+//
+// Design note: this is the loop every imported row goes through, so it binds
+// each value to the query's compiled statement as it arrives (parameter indexes
+// looked up once per run) and steps the statement itself, instead of going
+// through the query's general by-name binding. A field the row left without a
+// value is bound NULL before the statement runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/FieldType.h"
+#include "dbtarget/UniQuery.h"
 
 namespace tabulon {
 
 class TDBHelper;
-class TParam;
 
 class TOneByOneExecutor : public TDBWriteExecutor {
  public:
+  // What was bound to a field's parameter by the last SetValue.
+  struct TBoundValue {
+    TParam::Kind Kind = TParam::Kind::Null;
+    TFieldType DataType = ftUnknown;  // the parameter's declared type
+    int64_t Integer = 0;
+    double Float = 0;
+    std::string Text;  // text and blob values
+  };
+
   TOneByOneExecutor();
   ~TOneByOneExecutor() override;
 
@@ -36,24 +52,36 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) override;
   // Also makes the helper of the query connection's kind.
   void SetQuery(TUniQuery* query) override;
-  void BeginRow() override;
+  void BeginRow() override { ++serial_; }
 
   // The connection's "UseUnicode" option as read by Prepare. Texts are stored as
   // UTF-8 whatever it says; it only marks text parameters as wide strings.
   bool UseUnicode() const { return useUnicode_; }
-  // The parameter of a field, as bound by the last SetValue.
-  const TParam* Param(int fieldIndex) const { return params_.at(static_cast<size_t>(fieldIndex)); }
+  const TBoundValue& Bound(int fieldIndex) const { return fields_.at(static_cast<size_t>(fieldIndex)).Value; }
 
  private:
-  void Bind(TParam& param, int fieldIndex, const std::string& text);
+  struct TField {
+    int Index = 0;  // the statement's parameter number
+    TFieldType Type = ftUnknown;
+    uint64_t Serial = 0;  // the row that last set the value
+    TBoundValue Value;
+  };
+  void Convert(TField& field, int fieldIndex, const std::string& text);
+  void BindValue(TField& field);
+  TabSqlStmt* Statement() const {
+    TabSqlStmt* stmt = Query ? Query->Statement() : nullptr;
+    return stmt ? stmt : NoStatement();
+  }
+  [[noreturn]] TabSqlStmt* NoStatement() const;
 
   std::unique_ptr<TDBHelper> helper_;
+  const TabSqlEngineApi* api_ = nullptr;  // the engine of the prepared statement
   std::string provider_;
   std::string dateText_;
   bool useUnicode_ = false;
   bool useTransaction_ = true;
-  std::vector<TParam*> params_;
-  std::vector<TFieldType> types_;
+  std::vector<TField> fields_;
+  uint64_t serial_ = 1;
 };
 
 }  // namespace tabulon

@@ -11,6 +11,7 @@
 #include "values/ConvertError.h"
 #include "values/DateFormatDetector.h"
 #include "values/DateFormatParser.h"
+#include "values/SqliteDateFormatParser.h"
 #include "values/TableStruct.h"
 
 namespace tabulon {
@@ -72,6 +73,31 @@ bool IsNumericLiteral(std::string_view s) {
   return i == n;
 }
 
+// The formats whose SQLite rendering is the value itself (see IdentityDate).
+bool IsIdentityDateFormat(std::string_view format) {
+  static const std::string_view formats[] = {
+      "yyyy-mm-dd",           "yyyy-mm-dd hh24:mi",         "yyyy-mm-dd hh24:mi:ss",
+      "yyyy-mm-dd hh24:mi:ss.f", "yyyy-mm-dd hh24:mi:ss.ff", "yyyy-mm-dd hh24:mi:ss.fff",
+      "yyyy-mm-dd hh24:mi:ss.ffffff", "yyyy-mm-dd hh24:mi:ss.fffffff", "yyyy-mm-dd hh24:mi:ss.fffffffff",
+      "hh24:mi:ss"};
+  for (auto f : formats)
+    if (format == f) return true;
+  return false;
+}
+
+// ASCII, no control characters or blanks except single spaces inside: such a
+// value reads the same before and after the parser's rebuilding and trimming.
+bool IsPlainDateText(std::string_view v) {
+  if (v.empty() || v.front() == ' ' || v.back() == ' ') return false;
+  char previous = 0;
+  for (char ch : v) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || c < 32 || c == 127 || (c == ' ' && previous == ' ')) return false;
+    previous = ch;
+  }
+  return true;
+}
+
 }  // namespace
 
 TSqlCreator::TSqlCreator() = default;
@@ -109,7 +135,7 @@ const std::string& TSqlCreator::FieldName(int fieldIndex) const {
   return Fields()[static_cast<size_t>(fieldIndex)];
 }
 
-void TSqlCreator::CheckIndex(int fieldIndex) const {
+void TSqlCreator::CheckIndexSlow(int fieldIndex) const {
   if (fieldIndex < 0 || fieldIndex >= FieldCount())
     throw EError("TSqlCreator: field index " + std::to_string(fieldIndex) + " out of range");
   if (info_.size() != Fields().size()) const_cast<TSqlCreator*>(this)->Prepare();
@@ -226,6 +252,9 @@ void TSqlCreator::Prepare() {
       if (n >= 0) f.NullText = tableStruct_->NullTexts.ValueFromIndex(static_cast<size_t>(n));
       f.DateFormat = tableStruct_->DateFormats.Value(name);
     }
+    f.IdentityDate = f.Kind == TKind::Date && tableStruct_ &&
+                     dynamic_cast<TSqliteDateFormatParser*>(&tableStruct_->DateParser()) &&
+                     IsIdentityDateFormat(f.DateFormat);
   }
   ValueExpressions.clear();
   TDBHelper& helper = DBHelper();
@@ -332,13 +361,19 @@ bool TSqlCreator::IsNullValueAt(int fieldIndex, std::string_view value) const {
 }
 
 bool TSqlCreator::IsNullDate(std::string_view value) {
-  if (value.empty() || value == "-" || value == "--" || SameText(value, "null") || SameText(value, "N/A")) return true;
-  static const std::string_view zeros[] = {"1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
-                                            "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000",
-                                            "0/0/0 0:0:0.0"};
-  for (auto z : zeros)
-    if (value == z) return true;
-  return false;
+  // By length first: this runs for every date value of an import.
+  switch (value.size()) {
+    case 0: return true;
+    case 1: return value == "-";
+    case 2: return value == "--";
+    case 3: return SameText(value, "N/A");
+    case 4: return SameText(value, "null");
+    case 10: return value == "1899-12-31" || value == "1900-01-01" || value == "00-00-0000";
+    case 13: return value == "0/0/0 0:0:0.0";
+    case 19: return value == "1899-12-31 00:00:00" || value == "1900-01-01 00:00:00";
+    case 21: return value == "0000-00-00 00:00:00.0";
+    default: return false;
+  }
 }
 
 std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::string& value) {
@@ -350,12 +385,24 @@ std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::str
 }
 
 std::string TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value) {
+  std::string out;
+  FormatDateAt(fieldIndex, value, out);
+  return out;
+}
+
+void TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value, std::string& out) {
   CheckIndex(fieldIndex);
-  const std::string& format = info_[static_cast<size_t>(fieldIndex)].DateFormat;
+  const TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
+  if (f.IdentityDate && IsPlainDateText(value)) {
+    out.assign(value);
+    return;
+  }
   // A format still "auto detect" here had no sample to decide from: each value
   // is then read in its own layout rather than stored as written.
-  if (SameText(format, "auto detect")) return DateParser().ParseValue(value, kDetectPerRecord);
-  return DateParser().ParseValue(value, format);
+  if (SameText(f.DateFormat, "auto detect"))
+    out = DateParser().ParseValue(value, kDetectPerRecord);
+  else
+    out = DateParser().ParseValue(value, f.DateFormat);
 }
 
 TDateTime TSqlCreator::ParseDate(int fieldIndex, const std::string& value) {
@@ -372,6 +419,17 @@ std::string TSqlCreator::ParseNumber(int fieldIndex, std::string_view value, std
     f.NumberFormat = numberParser_.DetectFormat(value);
     TLog::Global().Debug("In TSqlCreator.ParseNumber, " + Fields()[static_cast<size_t>(fieldIndex)] + " => " +
                          NumberFormatName(f.NumberFormat));
+  }
+  // Plain numbers on a machine with the point as decimal separator come out of
+  // the parser as they went in.
+  if (f.NumberFormat == TNumberFormat::nfNormal && !value.empty() && numberParser_.DecimalSeparator() == ".") {
+    bool plain = true;
+    for (char c : value)
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+        plain = false;
+        break;
+      }
+    if (plain) return std::string(value);
   }
   return numberParser_.Normalize(value, f.NumberFormat, target);
 }
@@ -393,6 +451,7 @@ std::string TSqlCreator::GetDBType(int fieldIndex) const {
 }
 
 std::optional<bool> TSqlCreator::BooleanOfText(std::string_view text) {
+  if (text.size() == 1 && (text[0] == '0' || text[0] == '1')) return text[0] == '1';
   std::string t = AsciiLower(Trim(text));
   static const char* const yes[] = {"true", "t", "yes", "y", "on", "\xE6\x98\xAF"};
   static const char* const no[] = {"false", "f", "no", "n", "off", "\xE5\x90\xA6"};

@@ -83,6 +83,8 @@ class TSqlCreator {
   // Value, read in the field's date format, as the target stores dates.
   std::string FormatDate(const std::string& fieldName, const std::string& value);
   std::string FormatDateAt(int fieldIndex, std::string_view value);
+  // The same into `out` (its buffer is reused).
+  void FormatDateAt(int fieldIndex, std::string_view value, std::string& out);
   // Value as a date and time; a field without a date format gets the format
   // detected from this value, kept for the rest of the run.
   TDateTime ParseDate(int fieldIndex, const std::string& value);
@@ -132,6 +134,9 @@ class TSqlCreator {
     std::optional<std::string> NullText;
     std::string DateFormat;
     TNumberFormat NumberFormat = TNumberFormat::nfUndefined;
+    // SQLite's rendering of this format gives back every value unchanged that
+    // holds no blanks but single inner spaces (ISO layouts): no parsing needed.
+    bool IdentityDate = false;
   };
 
   // Text as an SQL string literal; with SQLite, CR and NUL as char() calls.
@@ -141,7 +146,10 @@ class TSqlCreator {
   const std::vector<std::string>& Fields() const;
   int IndexOf(const std::string& fieldName) const;
   TFieldType TypeOf(const std::string& fieldName) const;
-  void CheckIndex(int fieldIndex) const;
+  void CheckIndex(int fieldIndex) const {
+    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= info_.size()) CheckIndexSlow(fieldIndex);
+  }
+  void CheckIndexSlow(int fieldIndex) const;
   bool IsPostgres() const;
   TDateFormatParser& DateParser() const;
 

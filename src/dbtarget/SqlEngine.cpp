@@ -71,6 +71,10 @@ const TabSqlEngineApi kPlain = {
     .column_text = [](TabSqlStmt* s, int i) { return sqlite3_column_text(St(s), i); },
     .column_blob = [](TabSqlStmt* s, int i) { return sqlite3_column_blob(St(s), i); },
     .column_bytes = [](TabSqlStmt* s, int i) { return sqlite3_column_bytes(St(s), i); },
+    .bind_text_static = [](TabSqlStmt* s, int i, const char* t,
+                           int n) { return sqlite3_bind_text(St(s), i, t, n, SQLITE_STATIC); },
+    .bind_blob_static = [](TabSqlStmt* s, int i, const void* d,
+                           int n) { return sqlite3_bind_blob(St(s), i, d, n, SQLITE_STATIC); },
 };
 
 }  // namespace

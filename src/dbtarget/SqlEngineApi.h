@@ -60,6 +60,11 @@ typedef struct TabSqlEngineApi {
   const unsigned char* (*column_text)(TabSqlStmt* stmt, int index);
   const void* (*column_blob)(TabSqlStmt* stmt, int index);
   int (*column_bytes)(TabSqlStmt* stmt, int index);
+  /* Text and blobs that the engine does not copy (SQLITE_STATIC): the caller
+   * keeps the bytes unchanged until the parameter is bound again, the bindings
+   * are cleared or the statement is finalized. */
+  int (*bind_text_static)(TabSqlStmt* stmt, int index, const char* text, int size);
+  int (*bind_blob_static)(TabSqlStmt* stmt, int index, const void* data, int size);
 } TabSqlEngineApi;
 
 /* The SQLCipher engine (defined by the shim). */

@@ -84,6 +84,9 @@ class TUniQuery : public TObject {
   void Prepare();
   void Unprepare();
   bool Prepared() const { return stmt_ != nullptr; }
+  // The compiled statement (nullptr when not prepared), for code of this layer
+  // that binds and steps it itself (the bulk writer); it stays the query's.
+  TabSqlStmt* Statement() const { return stmt_; }
 
   // Binds the parameters and runs the statement to its end; answers RowsAffected.
   int64_t ExecSQL();

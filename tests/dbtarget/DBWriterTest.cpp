@@ -2,6 +2,7 @@
 // binding rules by field type, commits, failing rows and hostile names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "app/DBObjectFactory.h"
@@ -153,12 +154,28 @@ TEST_F(DBWriterTest, BindingRulesByFieldType) {
   };
   for (const auto& c : cases) {
     writer.SetValue(c.field, c.text);
-    const TParam* p = one->Param(c.field);
-    EXPECT_EQ(p->ValueKind(), c.kind) << c.text;
-    std::string bound = p->ValueKind() == TParam::Kind::Integer ? std::to_string(p->IntegerValue())
-                        : p->ValueKind() == TParam::Kind::Float ? std::to_string(p->FloatValue()).substr(0, 4)
-                                                                : p->TextValue();
+    const TOneByOneExecutor::TBoundValue& p = one->Bound(c.field);
+    EXPECT_EQ(p.Kind, c.kind) << c.text;
+    std::string bound = p.Kind == TParam::Kind::Integer ? std::to_string(p.Integer)
+                        : p.Kind == TParam::Kind::Float ? std::to_string(p.Float).substr(0, 4)
+                                                        : p.Kind == TParam::Kind::Null ? "" : p.Text;
     EXPECT_EQ(bound, c.value) << c.text;
+  }
+  writer.AfterWork();
+}
+
+TEST_F(DBWriterTest, FloatsAreReadExactlyAsTheStandardConversionReadsThem) {
+  Exec("create table t (f real)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto* one = dynamic_cast<TOneByOneExecutor*>(writer.Strategy());
+  for (const char* v : {"0.1", "1234.5", "-0.25", "+7.75", "5.", ".5", "0.000000000000001", "123456789012.345",
+                        "99999999999999.9", "1234567890123456.7", "0.1234567890123456789", "1e300", "-1.5E-7",
+                        "3.14159265358979", "100000000000000000000.5", "-0.0"}) {
+    writer.SetValue(0, v);
+    const auto& b = one->Bound(0);
+    ASSERT_EQ(b.Kind, TParam::Kind::Float) << v;
+    EXPECT_EQ(b.Float, std::strtod(v, nullptr)) << v;
   }
   writer.AfterWork();
 }

@@ -221,6 +221,22 @@ TEST_F(ApplyValueTest, NumberFormatIsDetectedOncePerField) {
   EXPECT_EQ(creator.ParseNumber(1, "1,234", "SQL"), "1234");
 }
 
+TEST_F(ApplyValueTest, IsoDatesTakeTheShortWayToTheSameText) {
+  // Values of the ISO layouts pass without parsing; the result must be what the
+  // date parser itself makes of every one of them.
+  const char* formats[] = {"yyyy-mm-dd", "yyyy-mm-dd hh24:mi:ss", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss.fff",
+                           "hh24:mi:ss", "dd.mm.yyyy"};
+  const char* values[] = {"2020-01-02", "2020-1-2", "2020-01-02 03:04:05", "2020-01-02  03:04:05",
+                          "2020-01-02\t03:04:05", " 2020-01-02", "2020-01-02 ", "2020-13-45", "abc", "10:11:12",
+                          "2020-01-02 03:04:05.678", "2020-01-02 03:04", "02.01.2020", "2020-01-02\xC2\xA0" "03:04:05"};
+  for (const char* format : formats) {
+    table.DateFormats.Put("d", format);
+    creator.Prepare();
+    for (const char* v : values)
+      EXPECT_EQ(creator.FormatDateAt(2, v), table.DateParser().ParseValue(v, format)) << format << " [" << v << "]";
+  }
+}
+
 TEST_F(ApplyValueTest, DatesWithoutFormatAreDetectedForParseDate) {
   TDateTime a = creator.ParseDate(2, "12/31/2020");
   EXPECT_EQ(DecodeDateTime(a).Year, 2020);

@@ -54,6 +54,12 @@ static int cBindText(TabSqlStmt* s, int i, const char* t, int n) {
 static int cBindBlob(TabSqlStmt* s, int i, const void* d, int n) {
   return sqlite3_bind_blob(ST(s), i, d, n, SQLITE_TRANSIENT);
 }
+static int cBindTextStatic(TabSqlStmt* s, int i, const char* t, int n) {
+  return sqlite3_bind_text(ST(s), i, t, n, SQLITE_STATIC);
+}
+static int cBindBlobStatic(TabSqlStmt* s, int i, const void* d, int n) {
+  return sqlite3_bind_blob(ST(s), i, d, n, SQLITE_STATIC);
+}
 static int cColumnCount(TabSqlStmt* s) { return sqlite3_column_count(ST(s)); }
 static const char* cColumnName(TabSqlStmt* s, int i) { return sqlite3_column_name(ST(s), i); }
 static const char* cColumnDecltype(TabSqlStmt* s, int i) { return sqlite3_column_decltype(ST(s), i); }
@@ -105,6 +111,8 @@ static const TabSqlEngineApi cipherEngine = {
     .column_text = cColumnText,
     .column_blob = cColumnBlob,
     .column_bytes = cColumnBytes,
+    .bind_text_static = cBindTextStatic,
+    .bind_blob_static = cBindBlobStatic,
 };
 
 const TabSqlEngineApi* TabSqlCipherEngine(void) { return &cipherEngine; }
