@@ -31,12 +31,12 @@ std::string ShellArg(std::string_view name, std::string_view value) {
   return ShellQuote(std::string(name) + "=" + std::string(value));
 }
 
-// The program trims argument values and a script holds one line per command, so
-// such names would not reach the program as they were chosen.
+// The program trims blanks and control characters off argument values, and a
+// script holds one line per command, so such names would not reach the program
+// as they were chosen. (Leading ones vanish inside the absolute path.)
 bool IsUsableName(std::string_view path) {
   if (path.find_first_of("\r\n") != std::string_view::npos) return false;
-  char last = path.back();
-  return last != ' ' && last != '\t';
+  return static_cast<unsigned char>(path.back()) > 32;
 }
 
 // The file a name ends at, links followed where they exist, to tell whether two

@@ -31,7 +31,8 @@ class TBatchOptions : public TObject {
 
   // The checks of the three names, in order: "Please enter sessoin file name.",
   // "Please enter log file name.", "Please enter batch file name." for an empty
-  // (or blank) box; then a name ending in a blank or holding a line break
+  // (or blank) box; then a name ending in a blank or control character or holding
+  // a line break
   // ("Invalid file name \"" + name + "\"."), a session file that does not exist
   // ("Session file " + path + " not exists."), and names that would overwrite the
   // session file or the log file. The first failing check sets ErrorMessage and

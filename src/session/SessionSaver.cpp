@@ -73,6 +73,8 @@ TSessionFileCheck CheckSessionFileName(std::string_view text, std::string_view d
       return check;
     }
     path = folder + name;
+  } else if (name.rfind("~/", 0) == 0) {
+    path = ExpandFileName(HomeFolder() + name.substr(2));
   } else {
     path = ExpandFileName(name);
   }

@@ -45,8 +45,9 @@ struct TSessionFileCheck {
 // The save dialog's check of the name typed or chosen, in order:
 // 1. empty after trimming (or naming a folder): "Please choose/enter Sessoin file.";
 // 2. a bare name (no folder part): blanks become "_" and the file goes into the
-//    documents folder's "Tabulon" folder (created when missing); a relative path
-//    is taken from the current folder, and "\" separates folders like "/";
+//    documents folder's "Tabulon" folder (created when missing); "~/" is the home
+//    folder, another relative path is taken from the current folder, and "\"
+//    separates folders like "/";
 // 3. no extension: "." + defaultExt is appended;
 // 4. a file that does not exist yet is created with one empty line; a failure
 //    gives "Can not create Session file \"" + path + "\": " + reason +

@@ -79,6 +79,8 @@ TEST_F(BatchOptionsTest, ChecksInOrderWithTheirMessages) {
        "Session file %d/gone.ldr not exists."},
       {"trailing blank", [](BatchOptionsTest& t) { t.options.LogFile = t.dir.File("daily.log "); },
        "Invalid file name \"%d/daily.log \"."},
+      {"trailing tab", [](BatchOptionsTest& t) { t.options.BatchFile = t.dir.File("daily.sh\t"); },
+       "Invalid file name \"%d/daily.sh\t\"."},
       {"line break", [](BatchOptionsTest& t) { t.options.BatchFile = t.dir.File("a\nb.sh"); },
        "Invalid file name \"%d/a\nb.sh\"."},
       {"log is the session", [](BatchOptionsTest& t) { t.options.LogFile = t.dir.Path() + "/./daily.ldr"; },

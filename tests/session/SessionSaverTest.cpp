@@ -87,6 +87,7 @@ TEST(SessionFileCheck, NamesBecomeFiles) {
       {dir.File("it's \"$x\" `y`"), dir.File("it's \"$x\" `y`.ldr")},
       {dir.Path() + "\\back.ldr", dir.File("back.ldr")},
       {"rel/../rel x", dir.File("rel x.ldr")},  // relative to the current folder
+      {"~/home made", HomeFolder() + "home made.ldr"},
       {existing, existing},
   };
   for (const auto& c : cases) {
