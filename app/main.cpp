@@ -31,6 +31,7 @@ const char* const kUsage =
     "  sqlite_database=FILE  the target SQLite database file\n"
     "  sqlite_password=TEXT  its password, for an encrypted file\n"
     "  sqlite_unicode=0|1    store texts as Unicode (default 1)\n"
+    "  commit_count=N        rows per commit (default 1000; 0: one transaction)\n"
     "Without database arguments the session's [TargetDB] section is used.\n"
     "\n"
     "Exit status: 0 everything ran and succeeded; 1 a session ran but an item failed\n"

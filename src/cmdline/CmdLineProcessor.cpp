@@ -8,12 +8,14 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/UniSqlExecutor.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "log/FileLogAppender.h"
 #include "log/Log.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/MyIniFile.h"
 #include "platform/Tick.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
@@ -110,6 +112,17 @@ bool TDBConvertCmdLineProcessor::Logon() {
 
 bool TDBConvertCmdLineProcessor::Process() {
   SessionFile = Param("session");
+  // "commit_count=N": rows per commit of this run (0: one transaction).
+  if (std::string cc = Param("commit_count"); !cc.empty()) {
+    int64_t n = 0;
+    if (TryParseIniInteger(cc, n) && n >= 0 && n <= INT32_MAX) {
+      SetRunCommitCount(static_cast<int>(n));
+    } else {
+      Logger().Error("invalid commit_count: " + cc);
+      Outcome(ceNothingRan);
+      return false;
+    }
+  }
   bool logon = Logon();
   if (!logon) {
     Outcome(ceNothingRan);

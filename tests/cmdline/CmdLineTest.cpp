@@ -47,6 +47,13 @@ TEST_F(CmdLineTest, RunsASessionAndLogsIt) {
   EXPECT_NE(text.find("] End Convert\r\n"), std::string::npos);
 }
 
+TEST_F(CmdLineTest, CommitCountMustBeANumber) {
+  EXPECT_EQ(Run({"session=" + session, "commit_count=lots", "logfile=" + log}), ceNothingRan);
+  EXPECT_NE(Log().find("] [error]\tinvalid commit_count: lots\r\n"), std::string::npos);
+  EXPECT_EQ(Log().find("Start Convert"), std::string::npos);
+  EXPECT_EQ(Run({"session=" + session, "commit_count=0", "logfile=" + log}), ceSuccess);
+}
+
 TEST_F(CmdLineTest, RejectedRowsMakeTheRunFail) {
   dir.Write("people.csv", "id,name\n1,BADWRITE\n2,Bob\n");
   EXPECT_EQ(Run({"session=" + session, "logfile=" + log}), ceFailed);
