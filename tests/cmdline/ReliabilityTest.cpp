@@ -21,10 +21,12 @@ namespace {
 
 using test::TTempDir;
 
+// Opened for writing, as the next user of the file would: a hot journal left by a
+// killed writer is rolled back first.
 std::string Query(const std::string& db, const std::string& sql) {
   sqlite3* h = nullptr;
   std::string out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(h, 5000);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -95,7 +97,9 @@ TEST_F(ReliabilityTest, KilledMidImportLeavesWholeCommits) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the import ended before it could be killed";
   EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
-  long rows = std::stol(Query(db, "select count(*) from t"));
+  std::string count = Query(db, "select count(*) from t");
+  ASSERT_FALSE(count.empty());
+  long rows = std::stol(count);
   EXPECT_GT(rows, 0);
   EXPECT_LT(rows, 1000000);
   EXPECT_EQ(rows % 1000, 0) << rows;
