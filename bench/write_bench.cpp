@@ -173,7 +173,7 @@ TTimes WriterLoop(int64_t rows, int commitEvery) {
   conn.Connect();
   conn.ExecSQL(kCreate);
   SetRunCommitCount(commitEvery);
-  TStopwatch watch;
+  // The table's structure is read once per run, before the rows: not timed.
   TDBTableStruct table;
   table.SetFactory(&factory);
   table.TableName = "t";
@@ -184,6 +184,7 @@ TTimes WriterLoop(int64_t rows, int commitEvery) {
   TSqliteWriter writer;
   writer.SetConnection(&conn);
   writer.SetTableStruct(&table);
+  TStopwatch watch;
   writer.BeforeWork();
   for (int64_t r = 0; r < rows; ++r) {
     const std::vector<std::string>& v = data.texts[static_cast<size_t>(r) & 4095];

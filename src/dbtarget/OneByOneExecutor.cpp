@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 #include "values/ConvertError.h"
+#include "values/TableStruct.h"
 
 namespace tabulon {
 
@@ -157,6 +158,17 @@ void TOneByOneExecutor::Prepare() {
       f.Index = api.bind_parameter_index(stmt, (":" + name).c_str());
       if (f.Index <= 0) throw EDatabaseError("Parameter '" + name + "' not found", sqlcode::kMisuse);
       f.Type = Creator().GetFieldType(i);
+      f.Rule = IsLobFieldType(f.Type)       ? TRule::LargeObject
+               : IsIntegerBindType(f.Type)  ? TRule::Integer
+               : f.Type == ftBoolean        ? TRule::Boolean
+               : IsFloatBindType(f.Type)    ? TRule::Float
+               : IsDateFieldType(f.Type)    ? TRule::Date
+                                            : TRule::Text;
+      if (TTableStruct* table = Creator().TableStruct()) {
+        int n = table->NullTexts.IndexOfName(Creator().FieldName(i));
+        f.HasNullText = n >= 0;
+        if (f.HasNullText) f.NullText = table->NullTexts.ValueFromIndex(static_cast<size_t>(n));
+      }
     }
     api.clear_bindings(stmt);
     serial_ = 1;
@@ -246,7 +258,6 @@ void TOneByOneExecutor::BindValue(TField& field) {
 void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string& text) {
   TSqlCreator& creator = *SqlCreator;
   TBoundValue& v = field.Value;
-  const TFieldType type = field.Type;
   auto asText = [&](std::string_view t) {
     v.Kind = TParam::Kind::Text;
     v.Text.assign(t);
@@ -254,83 +265,92 @@ void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string
 
   // 1. Null texts.
   if ((text.size() == 4 && text == "null") || (text.size() == 6 && text == "(null)") ||
-      creator.IsNullValueAt(fieldIndex, text))
+      (field.HasNullText && SameText(text, field.NullText)))
     return;
-  // 2.-3. Large objects. Texts keep every character (UTF-8) whatever the
-  // connection's "UseUnicode" says; binary objects take the text's own bytes.
-  if (IsLobFieldType(type)) {
-    if (IsMemoFieldType(type) && text.empty() && provider_ != "sql server") {
-      asText(std::string_view());
-    } else if (IsMemoFieldType(type) || type == ftVarBytes) {
-      asText(text);
-    } else {
-      v.Kind = TParam::Kind::Blob;
-      v.Text.assign(text);
-    }
-    return;
-  }
-  // 4. Integers: a result longer than 9 characters is bound as a string, so the
-  // database reads numbers beyond 32 bits itself.
-  if (IsIntegerBindType(type)) {
-    std::string_view t = TrimView(text);
-    if (IsNullNumber(t)) return;
-    std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
-    if (number.size() > 9) {
-      if (!IsIntegerText(number)) throw EConvertError("'" + number + "' is not a valid integer value");
-      asText(number);
+
+  switch (field.Rule) {
+    // 2.-3. Large objects. Texts keep every character (UTF-8) whatever the
+    // connection's "UseUnicode" says; binary objects take the text's own bytes.
+    case TRule::LargeObject:
+      if (IsMemoFieldType(field.Type) && text.empty() && provider_ != "sql server") {
+        asText(std::string_view());
+      } else if (IsMemoFieldType(field.Type) || field.Type == ftVarBytes) {
+        asText(text);
+      } else {
+        v.Kind = TParam::Kind::Blob;
+        v.Text.assign(text);
+      }
       return;
-    }
-    if (!ReadInt64(number, v.Integer)) throw EConvertError("'" + number + "' is not a valid integer value");
-    v.Kind = TParam::Kind::Integer;
-    return;
-  }
-  // 5. Booleans.
-  if (type == ftBoolean) {
-    std::string_view t = TrimView(text);
-    if (t.empty() || SameText(t, "N/A")) return;
-    std::optional<bool> b = TSqlCreator::BooleanOfText(t);
-    if (!b) throw EConvertError("'" + std::string(t) + "' is not a valid boolean value");
-    v.Kind = TParam::Kind::Integer;
-    v.Integer = *b ? 1 : 0;
-    return;
-  }
-  // 6. Floating-point numbers. Whole numbers are bound exactly as integers: a
-  // double keeps only 15 to 17 digits, and the column's affinity still decides
-  // how the value is stored.
-  if (IsFloatBindType(type)) {
-    std::string_view t = TrimView(text);
-    if (IsNullNumber(t)) return;
-    std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
-    if (IsIntegerText(number) && ReadInt64(number, v.Integer)) {
+
+    // 4. Integers: a result longer than 9 characters is bound as a string, so
+    // the database reads numbers beyond 32 bits itself.
+    case TRule::Integer: {
+      std::string_view t = TrimView(text);
+      if (IsNullNumber(t)) return;
+      std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
+      if (number.size() > 9) {
+        if (!IsIntegerText(number)) throw EConvertError("'" + number + "' is not a valid integer value");
+        asText(number);
+        return;
+      }
+      if (!ReadInt64(number, v.Integer)) throw EConvertError("'" + number + "' is not a valid integer value");
       v.Kind = TParam::Kind::Integer;
       return;
     }
-    if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
-      throw EConvertError("'" + number + "' is not a valid floating point value");
-    v.Kind = TParam::Kind::Float;
-    return;
-  }
-  // 7. Dates, as the target's date text.
-  if (IsDateFieldType(type)) {
-    std::string_view t = TrimView(text);
-    if (RowIndex <= 20) {
-      dateText_ += FieldName(fieldIndex);
-      dateText_ += "=>\"";
-      dateText_ += t;
-      dateText_ += "\"    ";
+
+    // 5. Booleans.
+    case TRule::Boolean: {
+      std::string_view t = TrimView(text);
+      if (t.empty() || SameText(t, "N/A")) return;
+      std::optional<bool> b = TSqlCreator::BooleanOfText(t);
+      if (!b) throw EConvertError("'" + std::string(t) + "' is not a valid boolean value");
+      v.Kind = TParam::Kind::Integer;
+      v.Integer = *b ? 1 : 0;
+      return;
     }
-    if (TSqlCreator::IsNullDate(t)) return;
-    creator.FormatDateAt(fieldIndex, t, v.Text);
-    v.Kind = TParam::Kind::Text;
-    return;
+
+    // 6. Floating-point numbers. Whole numbers are bound exactly as integers: a
+    // double keeps only 15 to 17 digits, and the column's affinity still decides
+    // how the value is stored.
+    case TRule::Float: {
+      std::string_view t = TrimView(text);
+      if (IsNullNumber(t)) return;
+      std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
+      if (IsIntegerText(number) && ReadInt64(number, v.Integer)) {
+        v.Kind = TParam::Kind::Integer;
+        return;
+      }
+      if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
+        throw EConvertError("'" + number + "' is not a valid floating point value");
+      v.Kind = TParam::Kind::Float;
+      return;
+    }
+
+    // 7. Dates, as the target's date text.
+    case TRule::Date: {
+      std::string_view t = TrimView(text);
+      if (RowIndex <= 20) {
+        dateText_ += FieldName(fieldIndex);
+        dateText_ += "=>\"";
+        dateText_ += t;
+        dateText_ += "\"    ";
+      }
+      if (TSqlCreator::IsNullDate(t)) return;
+      creator.FormatDateAt(fieldIndex, t, v.Text);
+      v.Kind = TParam::Kind::Text;
+      return;
+    }
+
+    // 8. Text.
+    case TRule::Text:
+      if (provider_ == "sql server" && text.size() > 4000 && Utf8Length(text) > 4000) {
+        asText(Utf8Left(text, 4000));
+        return;
+      }
+      if (useUnicode_) v.DataType = ftWideString;
+      asText(text);
+      return;
   }
-  // 8. Text.
-  if (provider_ == "sql server" && text.size() > 4000 && Utf8Length(text) > 4000) {
-    asText(Utf8Left(text, 4000));
-    return;
-  }
-  if (useUnicode_) v.DataType = ftWideString;
-  asText(text);
 }
 
 }  // namespace tabulon

@@ -60,9 +60,14 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   const TBoundValue& Bound(int fieldIndex) const { return fields_.at(static_cast<size_t>(fieldIndex)).Value; }
 
  private:
+  // How a field's values are bound, decided once per run from its type.
+  enum class TRule : unsigned char { LargeObject, Integer, Boolean, Float, Date, Text };
   struct TField {
     int Index = 0;  // the statement's parameter number
     TFieldType Type = ftUnknown;
+    TRule Rule = TRule::Text;
+    bool HasNullText = false;
+    std::string NullText;
     uint64_t Serial = 0;  // the row that last set the value
     TBoundValue Value;
   };
