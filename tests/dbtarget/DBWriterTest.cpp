@@ -353,6 +353,29 @@ TEST_F(DBWriterTest, UseUnicodeOffKeepsEveryCharacter) {
   EXPECT_EQ(Select("select s, m from t"), (TRows{{cjk, cjk}}));
 }
 
+TEST_F(DBWriterTest, AutoDetectDatesAreResolvedFromTheSample) {
+  Exec("create table t (d date, e datetime)");
+  Struct("t", "Append");
+  ts.DateFormats.Put("d", "Auto Detect");
+  ts.DateFormats.Put("e", "auto detect");
+  EXPECT_TRUE(writer.WantsSourceSample());
+  writer.ReadSourceSample({{"31.12.2020", "x"}, {"01.02.2021", ""}});
+  EXPECT_EQ(ts.DateFormats.Value("d"), "dd.mm.yyyy");
+  EXPECT_EQ(ts.DateFormats.Value("e"), "yyyy-mm-dd hh24:mi:ss");  // nothing to detect from: the default
+  EXPECT_FALSE(writer.WantsSourceSample());
+  writer.BeforeWork();
+  Write({{"05.06.2022", "2022-06-05 01:02:03"}});
+  EXPECT_EQ(Select("select d, e from t"), (TRows{{"2022-06-05", "2022-06-05 01:02:03"}}));
+
+  // Without sample rows each value is read in its own layout.
+  Exec("delete from t");
+  ts.DateFormats.Put("d", "Auto Detect");
+  writer.ReadSourceSample({});
+  writer.BeforeWork();
+  Write({{"12/31/2020", "2020-12-31 10:11:12"}});
+  EXPECT_EQ(Select("select d, e from t"), (TRows{{"2020-12-31", "2020-12-31 10:11:12"}}));
+}
+
 TEST_F(DBWriterTest, DatesThatCannotBeConvertedFailWithTheParsersMessage) {
   Exec("create table t (d date, n integer)");
   Struct("t", "Append");
