@@ -126,6 +126,10 @@ void ReadEveryLine(benchmark::State& state, const std::string& file, const char*
 void BM_BlockTextReader_Utf8(benchmark::State& state) { ReadEveryLine(state, Utf8File(), "UTF-8"); }
 BENCHMARK(BM_BlockTextReader_Utf8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same file through the ANSI code page ("Auto Detect" on a file without a mark).
+void BM_BlockTextReader_Ansi(benchmark::State& state) { ReadEveryLine(state, Utf8File(), "Ansi"); }
+BENCHMARK(BM_BlockTextReader_Ansi)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_WcL_Utf16(benchmark::State& state) { WcL(state, Utf16File()); }
 BENCHMARK(BM_WcL_Utf16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -180,7 +184,7 @@ void BM_ReadLinesPeakRss(benchmark::State& state) {
     long base = StatusKiB("VmRSS:");
     tabulon::TBlockTextReader reader;
     reader.Open(BigFile());
-    reader.SetEncodingName("Auto Detect");
+    reader.SetEncodingName("UTF-8");
     size_t chars = 0;
     while (reader.HasMoreLines()) {
       reader.ReadLine();

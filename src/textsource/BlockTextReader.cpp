@@ -58,6 +58,7 @@ using TFindBreak = const char* (*)(const char*, const char*);
 
 TFindBreak ChooseFindBreak() {
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();  // this runs among the static initialisers
   if (__builtin_cpu_supports("avx2")) return FindBreakAvx2;
 #endif
   return FindBreakSse2;
@@ -130,6 +131,16 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
   std::string ascii;
   for (int c = 1; c < 128; ++c) ascii.push_back(static_cast<char>(c));
   ansiKeepsAscii_ = ansi_->IsSingleByte() && ansi_->Decode(ascii) == ascii;
+  ansiTable_.reset();
+  if (ansiKeepsAscii_) {
+    ansiTable_ = std::make_unique<TAnsiTable>();
+    for (int b = 0; b < 0x100; ++b) {
+      std::string u = b < 0x80 ? std::string(1, static_cast<char>(b)) : ansi_->Decode(std::string(1, static_cast<char>(b)));
+      size_t len = std::min<size_t>(u.size(), 3);
+      std::memcpy(ansiTable_->bytes[b], u.data(), len);
+      ansiTable_->length[b] = static_cast<unsigned char>(len);
+    }
+  }
   Reset();
 }
 
@@ -298,9 +309,42 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
       }
       break;
   }
-  decoded_.clear();
-  ansi_->DecodeAppend(raw, decoded_);
-  text_ = decoded_;
+  DecodeAnsi(raw);
+}
+
+void TBlockTextReader::DecodeAnsi(std::string_view raw) {
+  if (!ansiTable_) {  // a multi-byte page: through the code page itself
+    decoded_.clear();
+    ansi_->DecodeAppend(raw, decoded_);
+    text_ = decoded_;
+    return;
+  }
+  const size_t need = raw.size() * 3 + 16;  // each byte gives at most 3; 4 are stored at once
+  if (decoded_.size() < need) decoded_.resize(need);
+  const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
+  const size_t n = raw.size();
+  const TAnsiTable& t = *ansiTable_;
+  char* o = decoded_.data();
+  size_t i = 0;
+  auto one = [&](unsigned char c) {
+    std::memcpy(o, t.bytes[c], 4);
+    o += t.length[c];
+  };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: an ASCII run is copied as it is; a window with other
+  // bytes goes through the table whole, so mixed text costs one branch per window.
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_movemask_epi8(v)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      o += 16;
+    } else {
+      for (size_t k = 0; k < 16; ++k) one(s[i + k]);
+    }
+  }
+#endif
+  for (; i < n; ++i) one(s[i]);
+  text_ = std::string_view(decoded_.data(), static_cast<size_t>(o - decoded_.data()));
 }
 
 bool TBlockTextReader::HasMoreLines() {

@@ -12,7 +12,8 @@
 // A block is decoded as a whole, never a character at a time through a virtual call:
 // "UTF-8" blocks are validated and cut in place (no copy at all), ANSI blocks that are
 // pure ASCII likewise; other ANSI blocks go through the code page's table, UTF-16
-// blocks through a vector decoder. A "UTF-8" block that is not valid UTF-8 is read
+// blocks through a vector decoder; single-byte ANSI pages copy ASCII runs 16 bytes
+// at a time and look the other bytes up in a table taken from the page. A "UTF-8" block that is not valid UTF-8 is read
 // with the ANSI code page instead. ReadLine finds the next line end in the block's
 // text and copies that one line out; nothing else is kept per line.
 //
@@ -106,6 +107,7 @@ class TBlockTextReader {
   size_t FindLastBreak(const char* data, size_t from, size_t to) const;
   void FillBlock();
   void DecodeBlock(std::string_view raw, int64_t rawOffset);
+  void DecodeAnsi(std::string_view raw);
   std::string_view DropNulPadding(std::string_view raw, int64_t rawOffset) const;
   [[noreturn]] void FailNul(int64_t offset) const;
 
@@ -116,6 +118,12 @@ class TBlockTextReader {
   TDecoder decoder_ = TDecoder::Ansi;
   const TAnsiCodePage* ansi_ = nullptr;  // not owned: the process's code page
   bool ansiKeepsAscii_ = false;          // the page decodes ASCII bytes to themselves
+  // For such a single-byte page: the UTF-8 form of every byte (up to 3 bytes each).
+  struct TAnsiTable {
+    char bytes[256][4];
+    unsigned char length[256];
+  };
+  std::unique_ptr<TAnsiTable> ansiTable_;
   std::unique_ptr<TFileByteStream> file_;
   std::unique_ptr<TMemoryByteStream> memory_;  // the whole file, when it is small
   int64_t fileSize_ = 0;

@@ -135,8 +135,9 @@ namespace {
 // low nibble of the byte before it and the high nibble of the byte itself; the
 // three classes AND to a non-zero error bit for every invalid pair of bytes. A
 // byte that must be the 2nd or 3rd continuation of a longer sequence is checked
-// against the lead two or three bytes back. The last block is padded with zeros
-// (or is all zeros), so a sequence cut off at the end shows as "too short".
+// against the lead two or three bytes back. A sequence cut off at the end of a
+// block is judged with the next block's bytes; the last block is padded with zeros
+// (or is all zeros), so one cut off at the end of the text shows as "too short".
 namespace utf8v {
 constexpr uint8_t kTooShort = 1 << 0;     // lead byte not followed by a continuation
 constexpr uint8_t kTooLong = 1 << 1;      // ASCII followed by a continuation
@@ -153,7 +154,6 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 struct TUtf8Check {
   __m256i error;
   __m256i prev;
-  __m256i prevIncomplete;
 };
 
 __attribute__((target("avx2"))) inline __m256i Table16(char v0, char v1, char v2, char v3, char v4, char v5,
@@ -166,13 +166,9 @@ __attribute__((target("avx2"))) inline __m256i Table16(char v0, char v1, char v2
 
 __attribute__((target("avx2"))) inline void Utf8CheckStep(TUtf8Check& st, __m256i in) {
   using namespace utf8v;
+  // No shortcut for all-ASCII blocks: in mixed text it mispredicts more than the
+  // whole check costs.
   const __m256i zero = _mm256_setzero_si256();
-  if (_mm256_movemask_epi8(in) == 0) {  // all ASCII: only an unfinished sequence before it is wrong
-    st.error = _mm256_or_si256(st.error, st.prevIncomplete);
-    st.prevIncomplete = zero;
-    st.prev = in;
-    return;
-  }
   const char l = kTooLong, c = static_cast<char>(kTwoConts);
   const __m256i byte1High = Table16(l, l, l, l, l, l, l, l,                                    // 0___
                                     c, c, c, c,                                                // 10__
@@ -193,12 +189,6 @@ __attribute__((target("avx2"))) inline void Utf8CheckStep(TUtf8Check& st, __m256
   const char ts = static_cast<char>(kTooShort);
   const __m256i byte2High = Table16(ts, ts, ts, ts, ts, ts, ts, ts, t8, t9, tA, tA, ts, ts, ts, ts);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  // A block ending in a lead byte (>= C0), or two or three bytes short of the end of
-  // a three- or four-byte sequence, is incomplete: the next block must continue it.
-  const char m = -1;
-  const __m256i maxEnd = _mm256_setr_epi8(m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m, m,
-                                          m, m, m, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
-                                          static_cast<char>(0xC0 - 1));
 
   // The bytes one, two and three places back, across the 128-bit lanes.
   const __m256i back = _mm256_permute2x128_si256(st.prev, in, 0x21);
@@ -214,13 +204,12 @@ __attribute__((target("avx2"))) inline void Utf8CheckStep(TUtf8Check& st, __m256
   __m256i must23 = _mm256_cmpgt_epi8(_mm256_or_si256(third, fourth), zero);
   __m256i must23x80 = _mm256_and_si256(must23, _mm256_set1_epi8(static_cast<char>(0x80)));
   st.error = _mm256_or_si256(st.error, _mm256_xor_si256(must23x80, special));
-  st.prevIncomplete = _mm256_subs_epu8(in, maxEnd);
   st.prev = in;
 }
 
 __attribute__((target("avx2"))) bool IsStrictUtf8Avx2(const unsigned char* s, size_t n) {
   const __m256i zero = _mm256_setzero_si256();
-  TUtf8Check st{zero, zero, zero};
+  TUtf8Check st{zero, zero};
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     Utf8CheckStep(st, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));

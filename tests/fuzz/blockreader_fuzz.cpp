@@ -1,8 +1,9 @@
 // TBlockTextReader over arbitrary file bytes in every encoding. The same file is
 // read with whole-file blocks and streamed in tiny blocks: both must fail alike (a
 // NUL inside the text) or deliver the same lines, except that a "UTF-8" file that is
-// not valid UTF-8 falls back to ANSI block by block and may differ. The vector
-// UTF-8 validator and UTF-16 decoder are checked against the plain ones.
+// not valid UTF-8 falls back to ANSI block by block and may differ. The lines are
+// also checked against the platform's plain decoders and a plain split, and the
+// vector UTF-8 validator and UTF-16 decoder against the plain ones.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
 #include "textsource/BlockTextReader.h"
@@ -69,8 +71,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tabulon::TBlockTextReader probe;
   probe.Open(file);
   probe.SetEncodingName(encoding);
-  bool utf8 = probe.EncodingName() == std::string("UTF-8");
-  if (!a.failed && (!utf8 || tabulon::IsStrictUtf8(bytes)) && a.lines != b.lines) __builtin_trap();
+  const std::string resolved = probe.EncodingName();
   std::remove(file.c_str());
+  const bool utf8 = resolved == "UTF-8";
+  if (!a.failed && (!utf8 || tabulon::IsStrictUtf8(bytes)) && a.lines != b.lines) __builtin_trap();
+
+  // The reference: the whole text decoded by the platform's plain functions, NUL
+  // padding dropped (other NULs must fail), the mark dropped, split at CR LF, LF, CR.
+  const bool wide = resolved == "Unicode" || resolved == "Unicode Big Endian";
+  if ((utf8 && !tabulon::IsValidUtf8(bytes)) || (wide && bytes.size() % 2 != 0)) return 0;
+  std::string text = wide ? tabulon::Utf16ToUtf8(bytes, resolved == "Unicode Big Endian")
+                          : utf8 ? bytes : tabulon::AnsiCodePage().Decode(bytes);
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    if (text.find_first_not_of('\0', nul) != std::string::npos) {
+      if (!a.failed) __builtin_trap();
+      return 0;
+    }
+    text.resize(nul);
+  }
+  if (a.failed) __builtin_trap();
+  std::vector<std::string> expected;
+  size_t p = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    p = 3;
+    if (text.size() == 3) expected.emplace_back();
+  }
+  while (p < text.size()) {
+    size_t q = text.find_first_of("\r\n", p);
+    if (q == std::string::npos) q = text.size();
+    expected.push_back(text.substr(p, q - p));
+    if (q == text.size()) break;
+    p = q + 1;
+    if (text[q] == '\r' && p < text.size() && text[p] == '\n') ++p;
+  }
+  if (a.lines != expected) __builtin_trap();
   return 0;
 }

@@ -219,6 +219,24 @@ TEST(BlockTextReaderTest, BinaryWithoutNulsReadsAsAnsiText) {
   }
 }
 
+TEST(BlockTextReaderTest, AnsiDecodingMatchesTheCodePage) {
+  // Every byte but the line breaks and NUL, in runs long and short, on two pages.
+  test::TTempDir dir;
+  std::mt19937 rng(5);
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) {
+    unsigned char b = static_cast<unsigned char>(rng() % 4 ? 0x20 + rng() % 0x60 : 1 + rng() % 255);
+    bytes.push_back(b == '\n' || b == '\r' ? 'x' : static_cast<char>(b));
+  }
+  std::string f = dir.Write("ansi.txt", bytes);
+  for (const char* page : {"windows-1252", "CP1251"}) {
+    ForceAnsiCodePage(page);
+    for (const TLayout& layout : {Layouts()[0], Layouts()[7]})
+      EXPECT_EQ(ReadLines(f, "Ansi", layout.limits), TLines{AnsiCodePage().Decode(bytes)}) << page << " " << layout.name;
+  }
+  ForceAnsiCodePage("");
+}
+
 TEST(BlockTextReaderTest, InvalidUtf8FallsBackPerBlock) {
   // One Latin-1 byte spoils the UTF-8 of its own block only: with whole-file
   // blocks the first line is read as ANSI too, with one line per block it is not.
