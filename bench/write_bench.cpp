@@ -4,7 +4,8 @@
 // write 1,000,000 rows of six typed columns (integer, float, text, date,
 // datetime, boolean) into a fresh file in /tmp, committing every 1000 rows or in
 // one transaction. BM_Ratio runs the two alternately and reports the writer's
-// rows per second as a share of the plain loop's.
+// rows per second as a share of the plain loop's. BM_SqliteWriter/dates:1 shows
+// the cost of dates that must be parsed ("dd.mm.yyyy").
 //
 // TABULON_BENCH_ROWS overrides the row count.
 #include <benchmark/benchmark.h>
@@ -68,6 +69,7 @@ struct TTypedRow {
 
 struct TData {
   std::vector<std::vector<std::string>> texts;  // as read from a file
+  std::vector<std::vector<std::string>> german;  // the same with dates as "dd.mm.yyyy[ hh24:mi:ss]"
   std::vector<TTypedRow> typed;                 // as a program that knows the types holds them
 };
 
@@ -101,6 +103,8 @@ const TData& Data() {
       t.dt = buf;
       t.b = static_cast<int>(next(2));
       d.texts.push_back({std::to_string(t.i), f, t.s, t.d, t.dt, t.b ? "1" : "0"});
+      std::string de = t.d.substr(8, 2) + "." + t.d.substr(5, 2) + "." + t.d.substr(0, 4);
+      d.german.push_back({std::to_string(t.i), f, t.s, de, de + t.dt.substr(10), t.b ? "1" : "0"});
       d.typed.push_back(std::move(t));
     }
     return d;
@@ -157,7 +161,7 @@ TTimes PlainLoop(int64_t rows, int commitEvery) {
 }
 
 // The writer as the engine drives it, the texts converted on the way.
-TTimes WriterLoop(int64_t rows, int commitEvery) {
+TTimes WriterLoop(int64_t rows, int commitEvery, bool germanDates = false) {
   static bool registered = [] {
     RegisterSqliteDBClasses();
     RegisterSqliteConvertClasses();
@@ -179,15 +183,16 @@ TTimes WriterLoop(int64_t rows, int commitEvery) {
   table.TableName = "t";
   table.LoadType = "Append";
   table.FillStruct();
-  table.DateFormats.Put("d", "yyyy-mm-dd");
-  table.DateFormats.Put("dt", "yyyy-mm-dd hh24:mi:ss");
+  table.DateFormats.Put("d", germanDates ? "dd.mm.yyyy" : "yyyy-mm-dd");
+  table.DateFormats.Put("dt", germanDates ? "dd.mm.yyyy hh24:mi:ss" : "yyyy-mm-dd hh24:mi:ss");
+  const auto& texts = germanDates ? data.german : data.texts;
   TSqliteWriter writer;
   writer.SetConnection(&conn);
   writer.SetTableStruct(&table);
   TStopwatch watch;
   writer.BeforeWork();
   for (int64_t r = 0; r < rows; ++r) {
-    const std::vector<std::string>& v = data.texts[static_cast<size_t>(r) & 4095];
+    const std::vector<std::string>& v = texts[static_cast<size_t>(r) & 4095];
     writer.BeginRecord();
     for (int c = 0; c < 6; ++c) writer.SetValue(c, v[static_cast<size_t>(c)]);
     writer.Write();
@@ -213,7 +218,7 @@ void BM_PlainLoop(benchmark::State& state) {
 
 void BM_SqliteWriter(benchmark::State& state) {
   int64_t rows = RowCount();
-  for (auto _ : state) Report(state, rows, WriterLoop(rows, static_cast<int>(state.range(0))));
+  for (auto _ : state) Report(state, rows, WriterLoop(rows, static_cast<int>(state.range(0)), state.range(1) != 0));
 }
 
 // The two alternately, so both see the same machine load.
@@ -236,7 +241,15 @@ void BM_Ratio(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainLoop)->ArgName("commit")->Arg(1000)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteWriter)->ArgName("commit")->Arg(1000)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// dates:0 ISO dates (read back unchanged), dates:1 "dd.mm.yyyy" dates (parsed).
+BENCHMARK(BM_SqliteWriter)
+    ->ArgNames({"commit", "dates"})
+    ->Args({1000, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->ArgName("commit")->Arg(1000)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -494,7 +494,7 @@ std::string TSqlCreator::ApplyValue(const std::string& sql, int fieldIndex, cons
     } else if (r != helper.GetDateNullText()) {
       // Escaped after conversion: the parser rebuilds values from their parts,
       // and one it cannot read comes back unchanged.
-      literal = "'" + helper.EscapeString(FormatDateAt(fieldIndex, v)) + "'";
+      literal = QuotedText(FormatDateAt(fieldIndex, v));
     } else {
       literal = r;
     }

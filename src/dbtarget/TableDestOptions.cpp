@@ -33,24 +33,25 @@ std::vector<std::string> SplitKeepEmpty(const std::string& text, char separator)
   }
 }
 
-// The escapes of mapping parts: the character each stands for, or 0.
-char Unescaped(const std::string& text, size_t i) {
-  if (text[i] != '%' || i + 3 > text.size()) return 0;
-  std::string code = AsciiUpper(text.substr(i + 1, 2));
-  if (code == "23") return '#';
-  if (code == "7C") return '|';
-  if (code == "25") return '%';
-  if (code == "0D") return '\r';
-  if (code == "0A") return '\n';
-  return 0;
+// The escapes of mapping parts: "%" + two hex digits for "#", "|", "%", a blank or
+// a control character. Answers the character and true, or false.
+bool Unescaped(const std::string& text, size_t i, char& c) {
+  if (text[i] != '%' || i + 3 > text.size()) return false;
+  auto hex = [](char h) {
+    return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+  };
+  int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
+  if (hi < 0 || lo < 0) return false;
+  c = static_cast<char>(hi * 16 + lo);
+  return static_cast<unsigned char>(c) <= 32 || c == '#' || c == '|' || c == '%';
 }
 
 std::string DecodePart(const std::string& text) {
   if (text.find('%') == std::string::npos) return text;
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = Unescaped(text, i);
-    if (c) {
+    char c;
+    if (Unescaped(text, i, c)) {
       out += c;
       i += 2;
     } else {
@@ -60,22 +61,29 @@ std::string DecodePart(const std::string& text) {
   return out;
 }
 
+std::string Escape(char c) {
+  static const char digits[] = "0123456789ABCDEF";
+  unsigned char u = static_cast<unsigned char>(c);
+  return std::string{'%', digits[u >> 4], digits[u & 15]};
+}
+
 // Parts that would be read back differently are escaped; all others are written
 // as they are, so older files and older readers keep their meaning.
 std::string EncodePart(const std::string& text) {
-  bool needed = text.find_first_of("#|\r\n") != std::string::npos;
-  for (size_t i = 0; !needed && i < text.size(); ++i) needed = Unescaped(text, i) != 0;
+  bool needed = false;
+  for (size_t i = 0; !needed && i < text.size(); ++i) {
+    char c;
+    unsigned char u = static_cast<unsigned char>(text[i]);
+    needed = u < 32 || text[i] == '#' || text[i] == '|' || Unescaped(text, i, c);
+  }
   if (!needed) return text;
   std::string out;
   for (char c : text) {
-    switch (c) {
-      case '%': out += "%25"; break;
-      case '#': out += "%23"; break;
-      case '|': out += "%7C"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out += c;
-    }
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || c == '#' || c == '|' || c == '%')
+      out += Escape(c);
+    else
+      out += c;
   }
   return out;
 }
@@ -217,7 +225,16 @@ std::string TTableDestOptions::FieldsText() const {
     text += EncodePart(name) + "#" + EncodePart(tableStruct_.FieldDBTypes.Value(name)) + "#" +
             EncodePart(GetDateFormat(i)) + "#" + EncodePart(GetNullIf(i));
   }
-  return text;
+  // The whole text is trimmed when read: blanks at its ends are escaped.
+  size_t first = 0, last = text.size();
+  while (first < last && text[first] == ' ') ++first;
+  while (last > first && text[last - 1] == ' ') --last;
+  if (first == 0 && last == text.size()) return text;
+  std::string out;
+  for (size_t i = 0; i < first; ++i) out += Escape(' ');
+  out.append(text, first, last - first);
+  for (size_t i = last; i < text.size(); ++i) out += Escape(' ');
+  return out;
 }
 
 void TTableDestOptions::SetFieldsText(const std::string& value) {

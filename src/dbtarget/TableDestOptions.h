@@ -93,8 +93,10 @@ class TTableDestOptions : public TDestOptions {
   TDBWriter* DBWriter() const { return dbWriter_.get(); }
   TSqlWriter* SqlWriter() const { return sqlWriter_.get(); }
 
-  // The "DestFields" text of the mapping and its parser. Parts holding "#", "|",
-  // "%", CR or LF are written with those characters as %23, %7C, %25, %0D, %0A.
+  // The "DestFields" text of the mapping and its parser. A part that holds "#",
+  // "|" or a control character (or an escape-like "%" + hex) is written with
+  // those and "%" as "%" + two hex digits (%23, %7C, %25, %0D…), as are blanks at
+  // the ends of the whole text; other parts are written as they are.
   std::string FieldsText() const;
   void SetFieldsText(const std::string& text);
 

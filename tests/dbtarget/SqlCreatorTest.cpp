@@ -153,6 +153,9 @@ TEST_F(ApplyValueTest, LiteralsByFieldKind) {
       {5, "memo ' text", "'memo '' text'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Literal(c.field, c.value), c.literal) << c.field << " [" << c.value << "]";
+  // A NUL would end the statement text early: text and dates write it as char(0).
+  EXPECT_EQ(Literal(4, std::string("a\0b", 3)), "('a'||char(0)||'b')");
+  EXPECT_EQ(Literal(2, std::string("x\0y", 3)), "('x'||char(0)||'y')");
 }
 
 TEST_F(ApplyValueTest, NullTextsPerField) {

@@ -172,6 +172,7 @@ TEST_F(TableDestOptionsTest, MappingPartsWithSeparatorsSurviveASaveAndLoad) {
   o.AddLoadedField({"a|b", "", "#N/A", false});
   o.AddLoadedField({"c#d", "dd/mm/yyyy", "100%23", false});
   o.AddLoadedField({"line\r\nbreak", "", "plain %", false});
+  o.AddLoadedField({"tab\tand%20", "", " ", false});  // a blank NULL text at the very end
   std::string file = dir.File("m.ldr");
   o.SaveToFile(file, "Load");
   TTableDestOptions back;
@@ -181,8 +182,9 @@ TEST_F(TableDestOptionsTest, MappingPartsWithSeparatorsSurviveASaveAndLoad) {
   EXPECT_EQ(back.GetDateFormat(1), "dd/mm/yyyy");
   EXPECT_EQ(back.GetNullIf(1), "100%23");
   EXPECT_EQ(back.GetNullIf(2), "plain %");
+  EXPECT_EQ(back.GetNullIf(3), " ");
   // Plain parts are written as they are, for older readers.
-  EXPECT_NE(test::ReadAll(file).find("#plain %\n"), std::string::npos);
+  EXPECT_NE(test::ReadAll(file).find("#plain %|"), std::string::npos);
 }
 
 TEST_F(TableDestOptionsTest, RefreshReadsTheTableAndKeepsTheMapping) {
