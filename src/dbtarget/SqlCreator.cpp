@@ -550,7 +550,21 @@ std::string TSqlCreator::QuotedText(const std::string& text) const {
     return "'" + helper.EscapeString(text) + "'";
   // A carriage return inside a quoted literal does not survive tools that read
   // SQL files line by line (the sqlite3 shell drops it before a line feed), and a
-  // NUL ends the text for most of them: both are written as char() calls.
+  // NUL ends the text for most of them: both are written as char() calls, or,
+  // when there are many (a chain of || has a depth limit), the whole text as
+  // hexadecimal bytes.
+  size_t specials = 0;
+  for (char c : text) specials += c == '\r' || c == '\0';
+  if (specials > 50) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex = "CAST(X'";
+    for (char c : text) {
+      unsigned char u = static_cast<unsigned char>(c);
+      hex += digits[u >> 4];
+      hex += digits[u & 15];
+    }
+    return hex + "' AS TEXT)";
+  }
   std::vector<std::string> pieces;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {

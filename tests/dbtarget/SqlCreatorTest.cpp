@@ -156,6 +156,12 @@ TEST_F(ApplyValueTest, LiteralsByFieldKind) {
   // A NUL would end the statement text early: text and dates write it as char(0).
   EXPECT_EQ(Literal(4, std::string("a\0b", 3)), "('a'||char(0)||'b')");
   EXPECT_EQ(Literal(2, std::string("x\0y", 3)), "('x'||char(0)||'y')");
+  // Many of them: one hexadecimal literal instead of a long chain.
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "a\r\n";
+  std::string hex;
+  for (int i = 0; i < 60; ++i) hex += "610D0A";
+  EXPECT_EQ(Literal(4, lines), "CAST(X'" + hex + "' AS TEXT)");
 }
 
 TEST_F(ApplyValueTest, NullTextsPerField) {

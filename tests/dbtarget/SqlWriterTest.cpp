@@ -128,6 +128,7 @@ TEST_F(SqlWriterTest, TheSqliteShellReadsTheValuesBack) {
       {"3", "x'); drop table t; --", "\r", "(3)", ""},
       {"4", ":p_name_0 '' \"q\" ;", "\xE4\xB8\xAD\xE6\x96\x87 \xD0\x96 caf\xC3\xA9", "1e3", "-"},
       {"5", "\r\r\n\n", "'", "0", "N/A"},
+      {"6", std::string(200, '\r') + "x'\n", "", "", ""},
   };
   Write(rows);
   test::TRunResult r = test::RunProgram("/usr/bin/sqlite3", {db, ".read " + file});
@@ -150,7 +151,8 @@ TEST_F(SqlWriterTest, TheSqliteShellReadsTheValuesBack) {
                          {"2", "a\r\nb", "line\nfeed", "-2.0", "2021-02-01"},
                          {"3", "x'); drop table t; --", "\r", "3.0", "<null>"},
                          {"4", ":p_name_0 '' \"q\" ;", "\xE4\xB8\xAD\xE6\x96\x87 \xD0\x96 caf\xC3\xA9", "1000.0", "<null>"},
-                         {"5", "\r\r\n\n", "'", "0.0", "<null>"}}));
+                         {"5", "\r\r\n\n", "'", "0.0", "<null>"},
+                         {"6", std::string(200, '\r') + "x'\n", "", "<null>", "<null>"}}));
 }
 
 }  // namespace
