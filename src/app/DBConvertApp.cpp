@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBTypeUtil.h"
+#include "dbtarget/UniConnection.h"
 #include "cmdline/CmdLineProcessor.h"
 #include "dbtarget/DBLogon.h"
 #include "platform/Errors.h"
@@ -29,6 +30,9 @@ void TDBConvertApp::CreateObjects() {
   if (!IsSameDB() && !destDBType_.empty()) destDB_ = std::make_unique<TDBObjectFactory>(destDBType_);
   sourceConvert_ = std::make_unique<TDBConvertObjectFactory>();
   destConvert_ = std::make_unique<TDBConvertObjectFactory>();
+  // Each conversion factory works on the connection of its database factory.
+  if (sourceDB_) sourceConvert_->SetConnection(&sourceDB_->Connection());
+  if (DestDBObjectFactory()) destConvert_->SetConnection(&DestDBObjectFactory()->Connection());
   tabulon::SetSourceDBObjectFactory(sourceDB_.get());
   tabulon::SetDestDBObjectFactory(DestDBObjectFactory());
   tabulon::SetSourceConvertObjectFactory(sourceConvert_.get());
