@@ -2,6 +2,7 @@
 
 #include "app/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
+#include "dbtarget/SqlTextScan.h"
 #include "dbtarget/SqlCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
@@ -22,17 +23,9 @@ size_t FindKeyword(const std::string& sql, std::string_view word) {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
   };
-  auto skipTo = [&](char close) {
-    ++i;
-    while (i < n && sql[i] != close) ++i;
-    if (i < n) ++i;
-  };
   while (i < n) {
-    char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      skipTo(c);
-    } else if (c == '[') {
-      skipTo(']');
+    if (size_t next = SkipSqlNonCode(sql, i, false); next != i) {
+      i = next;
     } else if (i + word.size() <= n && SameText(std::string_view(sql).substr(i, word.size()), word) &&
                (i == 0 || !isWordChar(sql[i - 1])) && (i + word.size() == n || !isWordChar(sql[i + word.size()]))) {
       return i;

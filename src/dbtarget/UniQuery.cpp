@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "dbtarget/SqlEngine.h"
+#include "dbtarget/SqlTextScan.h"
 #include "platform/Utf8.h"
 
 namespace tabulon {
@@ -19,22 +20,10 @@ bool IsParamChar(unsigned char c) {
 std::vector<std::string> ParseParamNames(std::string_view sql) {
   std::vector<std::string> names;
   size_t i = 0, n = sql.size();
-  auto skipTo = [&](char close) {
-    ++i;
-    while (i < n && sql[i] != close) ++i;
-    if (i < n) ++i;
-  };
   while (i < n) {
     char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      skipTo(c);
-    } else if (c == '[') {
-      skipTo(']');
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n') ++i;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      size_t end = sql.find("*/", i + 2);
-      i = end == std::string_view::npos ? n : end + 2;
+    if (size_t next = SkipSqlNonCode(sql, i); next != i) {
+      i = next;
     } else if ((c == ':' || c == '@' || c == '$') && i + 1 < n && IsParamChar(static_cast<unsigned char>(sql[i + 1])) &&
                sql[i + 1] != '$') {
       size_t start = ++i;

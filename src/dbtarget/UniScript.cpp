@@ -1,6 +1,7 @@
 #include "dbtarget/UniScript.h"
 
 #include "dbtarget/SqlStatement.h"
+#include "dbtarget/SqlTextScan.h"
 #include "platform/Utf8.h"
 
 namespace tabulon {
@@ -18,22 +19,10 @@ bool IsNameStart(unsigned char c) { return IsNameChar(c) && !(c >= '0' && c <= '
 template <class Text, class Macro>
 void WalkMacros(std::string_view sql, Text onText, Macro onMacro) {
   size_t i = 0, n = sql.size(), plain = 0;
-  auto skipTo = [&](char close) {
-    ++i;
-    while (i < n && sql[i] != close) ++i;
-    if (i < n) ++i;
-  };
   while (i < n) {
     char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      skipTo(c);
-    } else if (c == '[') {
-      skipTo(']');
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n') ++i;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      size_t end = sql.find("*/", i + 2);
-      i = end == std::string_view::npos ? n : end + 2;
+    if (size_t next = SkipSqlNonCode(sql, i); next != i) {
+      i = next;
     } else if (c == '&' && i + 1 < n && sql[i + 1] == '&') {
       i += 2;  // "&&name" belongs to the window's DEFINE substitution
       while (i < n && IsNameChar(static_cast<unsigned char>(sql[i]))) ++i;
