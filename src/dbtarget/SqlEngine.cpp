@@ -75,6 +75,8 @@ const TabSqlEngineApi kPlain = {
                            int n) { return sqlite3_bind_text(St(s), i, t, n, SQLITE_STATIC); },
     .bind_blob_static = [](TabSqlStmt* s, int i, const void* d,
                            int n) { return sqlite3_bind_blob(St(s), i, d, n, SQLITE_STATIC); },
+    .column_table_name = [](TabSqlStmt* s, int i) { return sqlite3_column_table_name(St(s), i); },
+    .column_origin_name = [](TabSqlStmt* s, int i) { return sqlite3_column_origin_name(St(s), i); },
 };
 
 }  // namespace

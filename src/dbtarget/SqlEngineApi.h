@@ -65,6 +65,10 @@ typedef struct TabSqlEngineApi {
    * are cleared or the statement is finalized. */
   int (*bind_text_static)(TabSqlStmt* stmt, int index, const char* text, int size);
   int (*bind_blob_static)(TabSqlStmt* stmt, int index, const void* data, int size);
+  /* Where a result column comes from: its table and that table's column (NULL for
+   * expressions); the result grid decides by them whether a row can be edited. */
+  const char* (*column_table_name)(TabSqlStmt* stmt, int index);
+  const char* (*column_origin_name)(TabSqlStmt* stmt, int index);
 } TabSqlEngineApi;
 
 /* The SQLCipher engine (defined by the shim). */

@@ -16,7 +16,8 @@ TNameValueList TTableCreateHelper::MapFieldTypes(const TNameValueList& sourceTyp
   log.Debug(sourceTypes.Join("\r\n"));
   TNameValueList result;
   for (size_t i = 0; i < sourceTypes.Count(); ++i)
-    result.Put(sourceTypes.Name(i), map.MapFieldType(sourceTypes.ValueFromIndex(i)));
+    // Appended, not put: a source may repeat a column name, and each column needs its field.
+    result.AddLine(sourceTypes.Name(i) + "=" + map.MapFieldType(sourceTypes.ValueFromIndex(i)));
   if (TRttiUtil::IsRegistered(RoleClassName(destKind, "DBHelper")))
     CreateRoleObject<TDBHelper>(destKind, "DBHelper")->AdjustFieldTypes(result);
   log.Debug("Dest DB Type: " + destKind);

@@ -172,6 +172,10 @@ void TUniQuery::ReadFields() {
     const char* decl = api_->column_decltype(stmt_, i);
     f.Name = name ? name : "";
     f.DeclaredType = decl ? decl : "";
+    const char* table = api_->column_table_name(stmt_, i);
+    const char* origin = api_->column_origin_name(stmt_, i);
+    f.TableName = table ? table : "";
+    f.OriginName = origin ? origin : "";
     f.DataType = FieldTypeOfDeclaredType(f.DeclaredType);
     fields_.push_back(std::move(f));
   }
@@ -204,6 +208,11 @@ void TUniQuery::Next() {
     api_->reset(stmt_);
     connection_->RaiseLastError();
   }
+}
+
+int TUniQuery::StorageType(int column) const {
+  CheckRow(column);
+  return api_->column_type(stmt_, column);
 }
 
 void TUniQuery::Close() {

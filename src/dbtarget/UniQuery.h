@@ -53,6 +53,8 @@ struct TField {
   std::string Name;
   TFieldType DataType = ftUnknown;
   std::string DeclaredType;  // as written in the table's definition; empty for expressions
+  std::string TableName;     // the table the column is read from; empty for expressions
+  std::string OriginName;    // that table's column name (the result may rename it)
 };
 
 class TUniQuery : public TObject {
@@ -113,6 +115,8 @@ class TUniQuery : public TObject {
   std::string AsString(int column) const;  // NULL gives ""
   int64_t AsInteger(int column) const;
   double AsFloat(int column) const;
+  // The storage class of the current row's value (sqlcode::kInteger … kNull).
+  int StorageType(int column) const;
   std::string AsString(std::string_view name) const { return AsString(FieldIndex(name)); }
 
   // Finalizes the compiled statement (the connection calls this when it closes).

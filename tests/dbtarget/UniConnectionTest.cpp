@@ -107,6 +107,24 @@ TEST(UniConnection, QueryReportsFieldTypesFromDeclaredTypes) {
   EXPECT_EQ(q.Fields()[1].DataType, ftFloat);
 }
 
+TEST(UniConnection, QueryTellsWhereEachColumnComesFrom) {
+  TTempDir dir;
+  for (const std::string password : {"", "secret"}) {
+    auto c = MakeConnection(dir.File("origin" + password + ".db"), password);
+    c->Connect();
+    c->ExecSQL("create table t (a integer, b text)");
+    TUniQuery q(c.get());
+    q.SetSQL("select rowid, b as renamed, a + 1 from t");
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 3);
+    EXPECT_EQ(q.Fields()[0].TableName, "t") << password;
+    EXPECT_EQ(q.Fields()[1].TableName, "t");
+    EXPECT_EQ(q.Fields()[1].OriginName, "b");
+    EXPECT_EQ(q.Fields()[2].TableName, "");  // an expression has no origin
+    EXPECT_EQ(q.Fields()[2].OriginName, "");
+  }
+}
+
 TEST(UniConnection, ParametersBindByTypeAndUnsetOnesAreNull) {
   auto c = MakeConnection(":memory:");
   c->Connect();

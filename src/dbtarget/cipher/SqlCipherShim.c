@@ -69,6 +69,8 @@ static double cColumnDouble(TabSqlStmt* s, int i) { return sqlite3_column_double
 static const unsigned char* cColumnText(TabSqlStmt* s, int i) { return sqlite3_column_text(ST(s), i); }
 static const void* cColumnBlob(TabSqlStmt* s, int i) { return sqlite3_column_blob(ST(s), i); }
 static int cColumnBytes(TabSqlStmt* s, int i) { return sqlite3_column_bytes(ST(s), i); }
+static const char* cColumnTableName(TabSqlStmt* s, int i) { return sqlite3_column_table_name(ST(s), i); }
+static const char* cColumnOriginName(TabSqlStmt* s, int i) { return sqlite3_column_origin_name(ST(s), i); }
 
 static const TabSqlEngineApi cipherEngine = {
     .name = "SQLCipher",
@@ -113,6 +115,8 @@ static const TabSqlEngineApi cipherEngine = {
     .column_bytes = cColumnBytes,
     .bind_text_static = cBindTextStatic,
     .bind_blob_static = cBindBlobStatic,
+    .column_table_name = cColumnTableName,
+    .column_origin_name = cColumnOriginName,
 };
 
 const TabSqlEngineApi* TabSqlCipherEngine(void) { return &cipherEngine; }
