@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev
+  fonts-dejavu-core
   libpcre2-dev libsqlite3-dev sqlite3 libsqlcipher-dev libssl-dev
   libcurl4-openssl-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev

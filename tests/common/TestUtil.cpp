@@ -22,6 +22,22 @@ namespace tabulon::test {
 
 namespace {
 std::atomic<int> counter{0};
+std::string root;
+}  // namespace
+
+const std::string& TestRoot() { return root; }
+
+bool PrepareTestEnvironment() {
+  char tmpl[] = "/tmp/tabulon-test-XXXXXX";
+  if (!::mkdtemp(tmpl)) return false;
+  root = tmpl;
+  ::setenv("HOME", (root + "/home").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+  ::setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").c_str(), 1);
+  ::unsetenv("TABULON_ANSI_CODEPAGE");
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  return true;
 }
 
 TTempDir::TTempDir() {

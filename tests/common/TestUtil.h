@@ -26,6 +26,10 @@ class TTempDir {
 
 // The test run's temporary root (HOME and the XDG folders live below it).
 const std::string& TestRoot();
+// Creates the temporary root and points HOME, the XDG folders, the ANSI code page
+// and the locale at test values. Called once by a test main; false when the root
+// cannot be made.
+bool PrepareTestEnvironment();
 // Removes a folder tree.
 void RemoveTree(const std::string& path);
 // Reads a whole file; empty when missing.

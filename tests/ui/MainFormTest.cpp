@@ -1,6 +1,6 @@
 #include <QMdiArea>
-#include <QtTest/QtTest>
 
+#include "support/UiTest.h"
 #include "ui/MainForm.h"
 
 class MainFormTest : public QObject {
@@ -19,5 +19,5 @@ class MainFormTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainFormTest)
+TABULON_UI_TEST_MAIN(MainFormTest)
 #include "MainFormTest.moc"

@@ -1,0 +1,92 @@
+// Renders every registered window to PNG files (see Screenshots.h).
+//   tabulon_screenshots [--out DIR] [NAME...]
+// Without names every window is rendered; the default folder is ./screenshots.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QtTest/QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "screenshots/Screenshots.h"
+#include "support/UiTest.h"
+
+namespace tabulon::shots {
+
+namespace {
+
+std::map<std::string, TShotFactory>& Registry() {
+  static std::map<std::string, TShotFactory> registry;
+  return registry;
+}
+
+void Settle(QWidget& w) {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+  }
+  w.repaint();
+}
+
+bool Save(QWidget& w, const QString& path) {
+  Settle(w);
+  QPixmap pixmap = w.grab();
+  if (pixmap.isNull() || !pixmap.save(path, "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s (%dx%d)\n", qPrintable(path), pixmap.width(), pixmap.height());
+  return true;
+}
+
+}  // namespace
+
+TShotRegistrar::TShotRegistrar(const char* name, TShotFactory factory) { Registry()[name] = std::move(factory); }
+
+int RenderAll(int argc, char** argv) {
+  QString out = "screenshots";
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc)
+      out = QString::fromLocal8Bit(argv[++i]);
+    else
+      names.push_back(a);
+  }
+  QDir().mkpath(out);
+  int failures = 0;
+  for (auto& [name, factory] : Registry()) {
+    if (!names.empty() && std::find(names.begin(), names.end(), name) == names.end()) continue;
+    tabulon::test::TTempDir work;
+    TShotContext ctx{work, uitest::WriteSalesCsv(work)};
+    uitest::TDialogScript dialogs;  // a window that asks something must not block the run
+    std::unique_ptr<QWidget> w;
+    try {
+      w = factory(ctx);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+      ++failures;
+      continue;
+    }
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get())) {
+      std::fprintf(stderr, "%s: window not exposed\n", name.c_str());
+      ++failures;
+      continue;
+    }
+    QString base = out + "/" + QString::fromStdString(name);
+    if (!Save(*w, base + ".png")) ++failures;
+    for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+      w->resize(size);
+      if (!Save(*w, base + QString("@%1x%2.png").arg(size.width()).arg(size.height()))) ++failures;
+    }
+    for (const QString& m : dialogs.Messages) std::printf("  %s said: %s\n", name.c_str(), qPrintable(m));
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace tabulon::shots
+
+int main(int argc, char** argv) { return tabulon::uitest::RunUiTest(argc, argv, tabulon::shots::RenderAll); }
