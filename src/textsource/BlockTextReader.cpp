@@ -20,6 +20,11 @@ namespace tabulon {
 namespace {
 
 constexpr size_t kNoBreak = static_cast<size_t>(-1);
+
+// A NUL inside the text, at this byte of the file (never leaves FillBlock).
+struct TNulFound {
+  int64_t offset;
+};
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The first CR or LF in [p, end), or end.
@@ -249,7 +254,21 @@ void TBlockTextReader::FillBlock() {
   }
 
   const char* data = WindowData();
-  DecodeBlock(std::string_view(data + skip, cut > skip ? cut - skip : 0), winStart_ + static_cast<int64_t>(skip));
+  try {
+    DecodeBlock(std::string_view(data + skip, cut > skip ? cut - skip : 0), winStart_ + static_cast<int64_t>(skip));
+  } catch (const TNulFound& nul) {
+    // The lines before the one holding the NUL are sound: they go out first, and
+    // the next fill, which starts at that line, fails.
+    size_t at = static_cast<size_t>(nul.offset - winStart_);
+    size_t brk = FindLastBreak(data, skip, at);
+    if (brk == kNoBreak || brk <= skip)
+      throw ETextDecodeError("Line " + std::to_string(lineNo_ + 1) + " of file \"" + fileName_ +
+                             "\" holds a NUL character at byte " + std::to_string(nul.offset) +
+                             ": it is binary or not in the encoding \"" + encodingName_ + "\"");
+    cut = brk;
+    endsAtBreak = true;
+    DecodeBlock(std::string_view(data + skip, cut - skip), winStart_ + static_cast<int64_t>(skip));
+  }
   if (firstFill_ && text_.substr(0, 3) == kUtf8Mark) {
     // The mark is no character of the first line; a mark alone is one empty line.
     linePos_ = 3;
@@ -260,10 +279,7 @@ void TBlockTextReader::FillBlock() {
   consumed_ = cut;
 }
 
-void TBlockTextReader::FailNul(int64_t offset) const {
-  throw ETextDecodeError("File \"" + fileName_ + "\" holds a NUL character at byte " + std::to_string(offset) +
-                         ": it is binary or not in the encoding \"" + encodingName_ + "\"");
-}
+void TBlockTextReader::FailNul(int64_t offset) const { throw TNulFound{offset}; }
 
 std::string_view TBlockTextReader::DropNulPadding(std::string_view raw, int64_t rawOffset) const {
   const void* p = std::memchr(raw.data(), 0, raw.size());

@@ -19,7 +19,9 @@
 //
 // NUL characters: a run of NULs that goes on to the end of a block is padding and is
 // dropped; a NUL with any other text after it means the file is binary or read in
-// the wrong encoding, and raises ETextDecodeError rather than losing the rest.
+// the wrong encoding. The lines before the one holding it are delivered; reading
+// that line raises ETextDecodeError (naming line and byte), and so does every later
+// read, rather than losing the rest silently.
 #pragma once
 
 #include <cstddef>
@@ -109,6 +111,7 @@ class TBlockTextReader {
   void DecodeBlock(std::string_view raw, int64_t rawOffset);
   void DecodeAnsi(std::string_view raw);
   std::string_view DropNulPadding(std::string_view raw, int64_t rawOffset) const;
+  // Raises TNulFound: FillBlock turns it into the lines before it, or the error.
   [[noreturn]] void FailNul(int64_t offset) const;
 
   TBlockTextReaderLimits limits_;

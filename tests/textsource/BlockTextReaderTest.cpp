@@ -140,22 +140,27 @@ TEST(BlockTextReaderTest, Utf16ReadAsAnsiIsANulError) {
       ADD_FAILURE() << layout.name << ": no error";
     } catch (const ETextDecodeError& e) {
       EXPECT_EQ(std::string(e.what()),
-                "File \"" + f + "\" holds a NUL character at byte 1: it is binary or not in the encoding \"Ansi\"");
+                "Line 1 of file \"" + f + "\" holds a NUL character at byte 1: it is binary or not in the encoding \"Ansi\"");
     }
   }
 }
 
 TEST(BlockTextReaderTest, NulInsideTextIsAnErrorThatStays) {
+  // The lines before the one holding the NUL are delivered whatever the block
+  // sizes; the error names that line and the byte.
   test::TTempDir dir;
   struct {
     std::string bytes;
     const char* encoding;
     int64_t offset;
+    TLines before;
   } cases[] = {
-      {"a,b\nc\0d\ne\n"s, "UTF-8", 5},
-      {"a\n\0\0\nb"s, "Ansi", 2},
-      {Le("a\nb") + "\0\0"s + Le("c"), "Unicode", 6},
-      {Be("x\n") + "\0\0"s + Be("\n"), "Unicode Big Endian", 4},
+      {"a,b\nc\0d\ne\n"s, "UTF-8", 5, {"a,b"}},
+      {"a\n\0\0\nb"s, "Ansi", 2, {"a"}},
+      {"x\0y\nz\n"s, "Ansi", 1, {}},
+      {"h\r\n1\r\n2\r\n3\r4\0\r\n5\r\n"s, "Ansi", 12, {"h", "1", "2", "3"}},
+      {Le("a\nb") + "\0\0"s + Le("c"), "Unicode", 6, {"a"}},
+      {Be("x\n") + "\0\0"s + Be("\n"), "Unicode Big Endian", 4, {"x"}},
   };
   for (const auto& c : cases) {
     std::string f = dir.Write("nul.txt", c.bytes);
@@ -173,10 +178,14 @@ TEST(BlockTextReaderTest, NulInsideTextIsAnErrorThatStays) {
       } catch (const ETextDecodeError& e) {
         message = e.what();
       }
+      EXPECT_EQ(got, c.before) << layout.name << " " << c.encoding;
+      EXPECT_EQ(message.find("Line " + std::to_string(c.before.size() + 1) + " of file"), 0u)
+          << layout.name << " " << message;
       EXPECT_NE(message.find("NUL character at byte " + std::to_string(c.offset) + ":"), std::string::npos)
           << layout.name << " " << message;
       // Asking again does not skip past the bad text.
       EXPECT_THROW(r.ReadLine(), ETextDecodeError) << layout.name;
+      EXPECT_THROW(r.HasMoreLines(), ETextDecodeError) << layout.name;
     }
   }
 }
