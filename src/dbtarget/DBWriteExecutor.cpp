@@ -1,5 +1,6 @@
 #include "dbtarget/DBWriteExecutor.h"
 
+#include "dbtarget/DataWriter.h"
 #include "dbtarget/LiteralExecutors.h"
 #include "dbtarget/OneByOneExecutor.h"
 #include "dbtarget/SqlCreator.h"
@@ -43,18 +44,37 @@ void TDBWriteExecutor::StartRunTransaction() {
 
 void TDBWriteExecutor::CommitIfDue(int64_t rowIndex, int interval) {
   if (interval <= 0 || (rowIndex + 1) % interval != 0) return;
-  TUniConnection& conn = Connection();
+  CommitPending(ClassName() + ".WriteRow, Commit");
   try {
-    if (conn.InTransaction()) conn.Commit();
-    conn.StartTransaction();
+    Connection().StartTransaction();
   } catch (const std::exception& e) {
-    throw EError(ClassName() + ".WriteRow, Commit\r\n" + e.what());
+    throw ETargetFault(ClassName() + ".WriteRow, Begin\r\n" + e.what(), 0, ETargetFault::crWritten);
   }
 }
 
-void TDBWriteExecutor::CommitRun() {
+void TDBWriteExecutor::CommitRun() { CommitPending(ClassName() + ".Finish, Commit"); }
+
+void TDBWriteExecutor::CommitPending(const std::string& context) {
   TUniConnection& conn = Connection();
-  if (conn.InTransaction()) conn.Commit();
+  if (!conn.InTransaction()) {
+    PendingRows = 0;
+    return;
+  }
+  try {
+    conn.Commit();
+    PendingRows = 0;
+  } catch (const std::exception& e) {
+    int64_t lost = PendingRows;
+    PendingRows = 0;
+    // A commit that stays pending would hold the lock and swallow later rows.
+    if (conn.InTransaction()) {
+      try {
+        conn.Rollback();
+      } catch (const std::exception&) {
+      }
+    }
+    throw ETargetFault(context + "\r\n" + e.what(), lost, ETargetFault::crWritten);
+  }
 }
 
 int64_t TDBWriteExecutor::ExecuteText(const std::string& sql) {

@@ -33,6 +33,8 @@ class TDBWriteExecutor : public TObject {
   const std::vector<std::string>* FieldNames = nullptr;
   TSqlCreator* SqlCreator = nullptr;
   int64_t RowIndex = 0;
+  // Rows written since the last commit (strategies that count them).
+  int64_t PendingRows = 0;
 
  protected:
   TSqlCreator& Creator() const;
@@ -45,6 +47,8 @@ class TDBWriteExecutor : public TObject {
   void CommitIfDue(int64_t rowIndex, int interval);
   // Commits the open transaction, if any.
   void CommitRun();
+  // A failed commit loses the pending rows: raises ETargetFault saying how many.
+  void CommitPending(const std::string& context);
   // Runs an SQL text that holds its values as literals; answers the rows changed.
   int64_t ExecuteText(const std::string& sql);
 };

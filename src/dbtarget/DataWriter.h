@@ -4,14 +4,29 @@
 // SetValue per target field in order, Write; finally AfterWork.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "values/DateFormatParser.h"
 
 namespace tabulon {
 
 class TTableStruct;
+
+// The target can take no more rows (disk full, I/O error, read-only file, a
+// transaction the database ended): the item must stop, not go on row by row.
+// RowsNotSaved counts rows written earlier that the failure undid; CurrentRow
+// says what became of the row being written when it happened.
+class ETargetFault : public EError {
+ public:
+  enum TCurrentRow { crWritten, crRejected, crNotSaved };
+  ETargetFault(const std::string& message, int64_t rowsNotSaved, TCurrentRow currentRow)
+      : EError(message), RowsNotSaved(rowsNotSaved), CurrentRow(currentRow) {}
+  int64_t RowsNotSaved;
+  TCurrentRow CurrentRow;
+};
 
 class TDataWriter {
  public:
@@ -34,6 +49,8 @@ class TDataWriter {
   virtual void InitBySourceTableStruct(TTableStruct& tableStruct) { (void)tableStruct; }
   virtual bool WantsSourceSample() const { return false; }
   virtual void ReadSourceSample(const TSampleRows& rows) { (void)rows; }
+  // Rows written since the last commit: what a failing commit would undo.
+  virtual int64_t UnsavedRows() const { return 0; }
 };
 
 }  // namespace tabulon

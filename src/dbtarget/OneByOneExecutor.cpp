@@ -6,6 +6,7 @@
 
 #include "app/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
+#include "dbtarget/DataWriter.h"
 #include "dbtarget/SqlCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/SqlEngine.h"
@@ -37,6 +38,27 @@ std::string_view InsideParentheses(std::string_view t) {
   if (open == std::string_view::npos) return t;
   size_t close = t.find(')', open + 1);
   return t.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
+// Failures of the database file rather than of the row: every later row would
+// fail the same way.
+bool IsTargetFault(int code) {
+  switch (code) {
+    case sqlcode::kBusy:
+    case sqlcode::kLocked:
+    case sqlcode::kNoMem:
+    case sqlcode::kReadOnly:
+    case sqlcode::kInterrupt:
+    case sqlcode::kIoErr:
+    case sqlcode::kCorrupt:
+    case sqlcode::kFull:
+    case sqlcode::kCantOpen:
+    case sqlcode::kProtocol:
+    case sqlcode::kNotADb:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool ReadInt64(std::string_view s, int64_t& value) {
@@ -127,6 +149,7 @@ TabSqlStmt* TOneByOneExecutor::NoStatement() const {
 
 void TOneByOneExecutor::Prepare() {
   dateText_.clear();
+  PendingRows = 0;
   TUniConnection& conn = Connection();
   if (!helper_) SetQuery(Query);
   provider_ = AsciiLower(conn.ProviderName);
@@ -207,12 +230,20 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
     if (rowIndex <= 20 && !dateText_.empty()) TLog::Global().Error("In TUniDBWriter.Write, All Date: " + dateText_);
     dateText_.clear();
     std::string message = Query->SQL() + "\r\n" + conn.LastErrorText();
-    if (useTransaction_ && !conn.InTransaction())
-      message += "\r\nThe database ended the open transaction: the rows written since the last commit are not saved.";
+    const bool targetFault = IsTargetFault(conn.LastErrorCode());
+    if (useTransaction_ && !conn.InTransaction() && PendingRows > 0) {
+      // The database rolled back the whole transaction, not just this row.
+      int64_t lost = PendingRows;
+      PendingRows = 0;
+      throw ETargetFault(message, lost, targetFault ? ETargetFault::crNotSaved : ETargetFault::crRejected);
+    }
+    if (targetFault) throw ETargetFault(message, 0, ETargetFault::crNotSaved);
     throw EError(message);
   }
   dateText_.clear();
+  ++PendingRows;
   if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
+  else PendingRows = 0;
 }
 
 void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) {

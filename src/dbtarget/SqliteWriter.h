@@ -9,6 +9,9 @@ namespace tabulon {
 class TSqliteWriter : public TUniDBWriter {
  public:
   void ChooseStrategy() override { strategyName_ = "one_by_one"; }
+  // Update and upsert find rows by their key: without a primary key or unique
+  // index on it, INSERT OR REPLACE would append duplicates.
+  void OnBeforeWork() override;
 };
 
 // The class registrations of the SQLite conversion classes, run among the

@@ -256,6 +256,15 @@ void TTableDestOptions::SetFieldsText(const std::string& value) {
     }
     TDestItemInfo info;
     info.FieldName = DecodePart(parts[0]);
+    // SQLite compares column names without regard to ASCII case: a second
+    // mapping onto the same column would silently drop the first one's data.
+    for (const auto& earlier : DestFieldNames)
+      if (!info.FieldName.empty() && SameText(earlier, info.FieldName)) {
+        std::string both = earlier + " and " + info.FieldName;
+        ClearFields();
+        throw EError("TTableDestOptions.LoadFromFile, DestFields: " + both +
+                     " name the same column; map each column once.");
+      }
     if (parts.size() == 3) {
       info.NullIf = DecodePart(parts[2]);
     } else {

@@ -96,6 +96,8 @@ void TUniDBWriter::Write() {
 
 std::string TUniDBWriter::FailedRowsText() const { return strategy_ ? strategy_->FailedRowsText : std::string(); }
 
+int64_t TUniDBWriter::UnsavedRows() const { return strategy_ ? strategy_->PendingRows : 0; }
+
 std::string TUniDBWriter::DestDesc() const { return "To Table: " + creator_.GetQualifiedTableName(); }
 
 }  // namespace tabulon

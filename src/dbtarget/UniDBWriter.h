@@ -33,6 +33,7 @@ class TUniDBWriter : public TDBWriter {
   void Write() override;
   bool WritesInBatches() const override { return strategyName_ != "one_by_one"; }
   std::string FailedRowsText() const override;
+  int64_t UnsavedRows() const override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;
 

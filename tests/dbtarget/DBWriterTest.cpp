@@ -321,6 +321,114 @@ TEST_F(DBWriterTest, UpdateWithoutItsKeyStopsBeforeAnyRow) {
   EXPECT_FALSE(Conn().InTransaction());
 }
 
+TEST_F(DBWriterTest, UpdateAndUpsertNeedAUniqueKey) {
+  struct {
+    const char* table;
+    const char* mode;
+    const char* key;
+    std::vector<std::string> fields;
+    const char* error;  // "" when the run may start
+  } cases[] = {
+      {"create table t (k text, v text)", "Upsert", "k", {}, "Table t has no primary key or unique index on k: update and upsert need one"},
+      {"create table t (k text, v text)", "Update", "k", {}, "Table t has no primary key or unique index on k: update and upsert need one"},
+      {"create table t (k text, v text)", "Upsert", "", {}, "Table t has no primary key or unique index: upsert needs one"},
+      {"create table t (k text, j text, v text, unique (k, j))", "Upsert", "k", {}, "has no primary key or unique index on k"},
+      {"create table t (k text, j text, v text, primary key (k, j))", "Update", "k", {}, "has no primary key or unique index on k"},
+      {"create table t (k text primary key, v text)", "Upsert", "k", {"v"}, "UpdateKey: k is not one of the written fields"},
+      {"create table t (k integer primary key, v text)", "Upsert", "K", {}, ""},
+      {"create table t (k text unique, v text)", "Update", "k", {}, ""},
+      {"create table t (k text, v text); create unique index tk on t (k)", "upsert", "k", {}, ""},
+      {"create table t (id integer primary key, v text)", "Upsert", "", {}, ""},
+      {"create table t (k text, v text)", "Append", "k", {}, ""},
+  };
+  for (const auto& c : cases) {
+    Exec("drop table if exists t");
+    std::string sql = c.table;
+    for (size_t at; (at = sql.find("; ")) != std::string::npos; sql.erase(0, at + 2)) Exec(sql.substr(0, at));
+    Exec(sql);
+    Exec("insert into t (v) values ('old')");
+    Struct("t", c.mode, c.key, c.fields);
+    std::string error;
+    try {
+      writer.BeforeWork();
+      writer.AfterWork();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (*c.error == 0)
+      EXPECT_EQ(error, "") << c.table << " " << c.mode;
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.table << " " << c.mode << ": " << error;
+    EXPECT_EQ(Select("select count(*) from t"), (TRows{{"1"}})) << c.table;
+    EXPECT_FALSE(Conn().InTransaction());
+  }
+}
+
+TEST_F(DBWriterTest, AFullDatabaseLosesOnlyTheOpenBatchAndSaysSo) {
+  Exec("create table t (id integer, s text)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  TRows rows;
+  int64_t pages = std::stoll(Select("pragma page_count")[0][0]);
+  Exec("pragma max_page_count = " + std::to_string(pages + 100));
+  const std::string filler(200, 'x');
+  int64_t written = 0;
+  bool faulted = false;
+  for (int i = 1; i <= 5000 && !faulted; ++i) {
+    writer.BeginRecord();
+    writer.SetValue(0, std::to_string(i));
+    writer.SetValue(1, filler);
+    try {
+      writer.Write();
+      ++written;
+      EXPECT_EQ(writer.UnsavedRows(), written % 1000);
+    } catch (const ETargetFault& f) {
+      faulted = true;
+      EXPECT_NE(std::string(f.what()).find("database or disk is full"), std::string::npos) << f.what();
+      EXPECT_EQ(f.CurrentRow, ETargetFault::crNotSaved);
+      EXPECT_EQ(f.RowsNotSaved, written % 1000);
+    }
+  }
+  ASSERT_TRUE(faulted);
+  ASSERT_GT(written, 1000);  // the first batch was committed before the disk filled
+  writer.AfterWork();
+  EXPECT_EQ(CommittedCount("t"), written - written % 1000);
+  EXPECT_FALSE(Conn().InTransaction());
+}
+
+TEST_F(DBWriterTest, AFailedCommitIsATargetFaultNamingTheLostRows) {
+  Exec("create table t (id integer)");
+  Struct("t", "Append");
+  SetRunCommitCount(3);
+  writer.BeforeWork();
+  Write({{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}, false);
+  // A reader on another connection keeps the commit from taking its lock.
+  TUniConnection other;
+  other.ProviderName = Conn().ProviderName;
+  other.Database = Conn().Database;
+  other.Connect();
+  other.ExecSQL("begin");
+  Select("select count(*) from t", &other);
+  Conn().ExecSQL("pragma busy_timeout = 0");
+  std::string error;
+  int64_t lost = -1;
+  try {
+    writer.BeginRecord();
+    writer.SetValue(0, "6");
+    writer.Write();
+  } catch (const ETargetFault& f) {
+    error = f.what();
+    lost = f.RowsNotSaved;
+    EXPECT_EQ(f.CurrentRow, ETargetFault::crWritten);
+  }
+  other.ExecSQL("rollback");
+  EXPECT_NE(error.find("locked"), std::string::npos) << error;
+  EXPECT_EQ(lost, 3);  // rows 4 to 6
+  EXPECT_FALSE(Conn().InTransaction());
+  writer.AfterWork();
+  EXPECT_EQ(CommittedCount("t"), 3);
+}
+
 TEST_F(DBWriterTest, HostileNamesAndHugeValues) {
   const std::vector<std::string> names = {"a]b", "Sachverhalt L+L", "it's", "x\"; drop table keep; --",
                                           "semi;colon", "line\nbreak", "caf\xC3\xA9", "Order Date", "Order-Date"};
@@ -472,7 +580,7 @@ TEST_F(DBWriterTest, SimpleUpsertUpdatesOrInserts) {
 }
 
 TEST_F(DBWriterTest, AValueFailingHalfWayLeavesNothingForTheNextRow) {
-  Exec("create table t (n integer, s text)");
+  Exec("create table t (n integer unique, s text)");
   for (const char* strategy : {"", "values_array", "simple_upsert"}) {
     Exec("delete from t");
     writer.RequestedStrategy = strategy;

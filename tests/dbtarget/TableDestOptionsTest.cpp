@@ -125,6 +125,35 @@ TEST_F(TableDestOptionsTest, MappingTextsOfEveryAge) {
   }
 }
 
+TEST_F(TableDestOptionsTest, TwoFieldsOnOneColumnAreRefused) {
+  struct {
+    const char* text;
+    const char* both;  // nullptr: accepted
+  } cases[] = {
+      {"a#text##|A#text##", "a and A"},
+      {"id#integer##|name#text##|ID#integer##", "id and ID"},
+      {"Name,x,|NAME,x,", "Name and NAME"},
+      {"a#text##|b#text##", nullptr},
+      {"\xC3\xA9#text##|\xC3\x89#text##", nullptr},  // SQLite folds ASCII letters only
+  };
+  for (const auto& c : cases) {
+    TTableDestOptions o;
+    std::string error;
+    try {
+      o.SetFieldsText(c.text);
+    } catch (const EError& e) {
+      error = e.what();
+    }
+    if (!c.both) {
+      EXPECT_EQ(error, "") << c.text;
+      continue;
+    }
+    EXPECT_EQ(error, std::string("TTableDestOptions.LoadFromFile, DestFields: ") + c.both +
+                         " name the same column; map each column once.");
+    EXPECT_TRUE(o.DestFieldNames.empty());
+  }
+}
+
 TEST_F(TableDestOptionsTest, SavesKeysInOrderAndTheKeyOnlyWhereItIsUsed) {
   Exec("create table people (id integer, name nvarchar(255), born datetime)");
   TTableDestOptions o;
