@@ -23,17 +23,20 @@ void TBadFileCreator::Init(TDataReader* reader) {
   writer_.SetOriginNames(names);
 }
 
+// Opened at the source first, in the documents folder when that fails. No probe
+// file is made: it would only be moved aside as an empty ".bak".
 void TBadFileCreator::Open() {
   hasRows_ = false;
   try {
     try {
-      WriteFileBytes(FileName, "\r\n");
-    } catch (const std::exception&) {
-      // The source's folder is not writable: fall back to the documents folder.
+      writer_.SetFileName(FileName);
+      writer_.BeforeWork();
+    } catch (const std::exception& e) {
+      TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
       FileName = DocumentsFolder() + ExtractFileName(FileName);
+      writer_.SetFileName(FileName);
+      writer_.BeforeWork();
     }
-    writer_.SetFileName(FileName);
-    writer_.BeforeWork();
     isOpen_ = true;
   } catch (const std::exception& e) {
     TLog::Global().Debug(std::string("Create bad file error: ") + e.what());

@@ -143,7 +143,7 @@ void TConvertSessionExecutor::Convert() {
       TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) + "): " + e.what());
     }
     totalConverted_ += session.ItemNeedsData() ? converter_.Status().ConvertedRows : 0;
-    bool partly = converter_.Stopped || converter_.Status().ErrorRows > 0;
+    bool partly = converter_.Stopped || converter_.Faulted() || converter_.Status().ErrorRows > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     ReportItem(partly ? "Partly" : "Success");
   }

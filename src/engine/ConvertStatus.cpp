@@ -14,6 +14,7 @@ double TConvertStatus::Now() {
 void TConvertStatus::Start() {
   ConvertedRows = 0;
   ErrorRows = 0;
+  NotSavedRows = 0;
   Message.clear();
   ErrorMessage.clear();
   StartTick = Now();

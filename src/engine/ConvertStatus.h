@@ -15,6 +15,9 @@ class TConvertStatus {
   int64_t TotalRows = 0;  // -1: no count
   int64_t ConvertedRows = 0;
   int64_t ErrorRows = 0;
+  // Rows that reached the writer but are not in the target: their transaction
+  // was lost, or the database refused them for reasons not of the row.
+  int64_t NotSavedRows = 0;
   double StartTick = 0;
   double EndTick = 0;
   std::string Message;

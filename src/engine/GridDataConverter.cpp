@@ -17,6 +17,7 @@ namespace tabulon {
 
 void TIterativeConverter::Execute() {
   step_.clear();
+  faulted_ = false;
   try {
     Init();
     StartConvert();
@@ -26,13 +27,14 @@ void TIterativeConverter::Execute() {
       step_ = "ConvertOneRecord";
       ConvertOneRecord();
       step_ = "DoAfterConvertOneRecord";
-      int64_t converted = CurrentIndex() - status_.ErrorRows;
-      status_.ConvertedRows = converted < 0 ? 0 : converted;
+      status_.ConvertedRows = ConvertedCount();
       status_.FireProgress();
       PumpMessages();
+      if (faulted_) break;
       step_ = "Next";
       Next();
       ++dataIndex_;
+      if (faulted_) break;
       step_ = "HasNext";
     }
     EndConvert();
@@ -43,6 +45,11 @@ void TIterativeConverter::Execute() {
   Cleanup();
 }
 
+int64_t TIterativeConverter::ConvertedCount() {
+  int64_t converted = CurrentIndex() - status_.ErrorRows;
+  return converted < 0 ? 0 : converted;
+}
+
 void TIterativeConverter::StartConvert() {
   Stopped = false;
   loggedErrors_ = 0;
@@ -51,10 +58,13 @@ void TIterativeConverter::StartConvert() {
 }
 
 void TIterativeConverter::EndConvert() {
-  if (!Stopped) status_.FixTotal();
+  status_.ConvertedRows = ConvertedCount();
+  if (!Stopped && !faulted_) status_.FixTotal();
   status_.Finish();
 }
 
+// The row count of the reader is an estimate for progress: the loop ends with the
+// source (or a row window's own end), never at the estimate.
 bool TIterativeConverter::ShouldStop() {
   if (Stopped) return true;
   if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
@@ -63,7 +73,7 @@ bool TIterativeConverter::ShouldStop() {
     status_.FireNotify();
     return true;
   }
-  return !HasNoRowCount() && status_.TotalRows < CurrentIndex();
+  return false;
 }
 
 void TIterativeConverter::HandleError(const std::string& error) {
@@ -123,6 +133,9 @@ void TGridDataConverter::Init() {
 }
 
 void TGridDataConverter::StartConvert() {
+  written_ = 0;
+  lostWritten_ = 0;
+  firstUnsaved_.clear();
   TIterativeConverter::StartConvert();
   TLogger& log = TLog::Global();
   try {
@@ -132,7 +145,8 @@ void TGridDataConverter::StartConvert() {
       writer_->BeforeWork();
     }
     log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
-    if (!reader_->NoRecordCount() && reader_->RecordCount() > 0) reader_->GotoIndex(1);
+    // Also when the estimate says 0: it may be low, and a row window skips here.
+    if (!reader_->NoRecordCount()) reader_->GotoIndex(1);
     log.Debug("TGridDataConverter.StartConvert Done");
   } catch (const std::exception& e) {
     HandleError(e.what());
@@ -148,6 +162,9 @@ void TGridDataConverter::EndConvert() {
       writer_->AfterWork();
     }
     TLog::Global().Debug("TGridDataConverter.EndConvert Done");
+  } catch (const ETargetFault& fault) {
+    // The counts still go out: they must say what the table holds.
+    TargetFault(fault, false);
   } catch (const std::exception& e) {
     HandleError(e.what());
     return;
@@ -163,11 +180,15 @@ void TGridDataConverter::Cleanup() {
 
 bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
 
+// A source that fails to read on cannot say where the next record starts:
+// going on would repeat the current record or never end.
 void TGridDataConverter::Next() {
   try {
     reader_->Next();
   } catch (const std::exception& e) {
-    ReadError(e.what());
+    faulted_ = true;
+    HandleError("Read Data Error, at:" + reader_->PositionText() + "\r\n" + e.what() +
+                "\r\nThe import stopped there: the rows before it are imported, the rest of the source is not read.");
   }
 }
 
@@ -193,6 +214,7 @@ void TGridDataConverter::ConvertOneRecord() {
       value = &reader_->FilteredValue(i);
     } catch (const std::exception& e) {
       log.Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      badFile_->WriteCurrentRow();
       ReadError(e.what());
       return;
     }
@@ -206,6 +228,10 @@ void TGridDataConverter::ConvertOneRecord() {
   }
   try {
     writer_->Write();
+    ++written_;
+    if (writer_->UnsavedRows() == 1) firstUnsaved_ = reader_->PositionText();
+  } catch (const ETargetFault& fault) {
+    TargetFault(fault, true);
   } catch (const std::exception& e) {
     if (status_.ErrorRows < 20)
       log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " + e.what());
@@ -213,6 +239,36 @@ void TGridDataConverter::ConvertOneRecord() {
       log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
     WriteError(e.what());
   }
+}
+
+void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
+  faulted_ = true;
+  std::string where = reader_->PositionText();
+  std::string text = fault.what();
+  switch (fault.CurrentRow) {
+    case ETargetFault::crWritten:  // finishing (not inLoop) has no current row
+      if (!inLoop) break;
+      ++written_;
+      if (fault.RowsNotSaved == 1 || firstUnsaved_.empty()) firstUnsaved_ = where;
+      break;
+    case ETargetFault::crRejected:
+      WriteError(fault.what());
+      break;
+    case ETargetFault::crNotSaved:
+      ++status_.NotSavedRows;
+      text += "\r\nThe row at" + where + " is not saved.";
+      break;
+  }
+  if (fault.RowsNotSaved > 0) {
+    lostWritten_ += fault.RowsNotSaved;
+    status_.NotSavedRows += fault.RowsNotSaved;
+    text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written from" + firstUnsaved_ +
+            (inLoop ? " up to" + where : " on") + " are not saved: the database undid their transaction.";
+  }
+  firstUnsaved_.clear();
+  if (inLoop) text += "\r\nThe import stopped at" + where + ": the rest of the source is not read.";
+  status_.ConvertedRows = ConvertedCount();
+  HandleError(text);
 }
 
 void TGridDataConverter::SetValueError(int column, const std::string& value, const std::string& error) {

@@ -2,10 +2,13 @@
 // error limit and stop flag; TGridDataConverter moves the rows of the item's
 // reader into its writer, one value at a time. They travel together.
 //
-// Read this first: a failing row never ends the item. Read, set-value and write
-// errors are counted in the status, reported through OnError, the first five are
-// logged, and set-value and write errors copy the row to the rejected-rows file;
-// the loop then goes on until the error limit or Stop.
+// Read this first: a failing row never ends the item. Value and write errors
+// are counted in the status, reported through OnError, the first five are
+// logged, and the row is copied to the rejected-rows file; the loop then goes on
+// until the error limit or Stop. What is no fault of one row ends the item
+// instead (Faulted): a source that cannot be read on (the rows before it are
+// kept), or a target that can take no more rows (rows a lost transaction undid
+// are counted as not saved). ConvertedRows counts rows actually written.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,7 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class ETargetFault;
 
 class TIterativeConverter {
  public:
@@ -29,6 +33,8 @@ class TIterativeConverter {
   int64_t DataIndex() const { return dataIndex_; }
   // The loop step being performed ("HasNext", "ConvertOneRecord", ...), or empty.
   const std::string& StepName() const { return step_; }
+  // The item ended early because the source or the target failed as a whole.
+  bool Faulted() const { return faulted_; }
 
   // Init, StartConvert, the record loop, EndConvert; Cleanup in every case.
   void Execute();
@@ -43,6 +49,8 @@ class TIterativeConverter {
   virtual bool HasNoRowCount() { return status_.TotalRows == -1; }
   virtual void CalcTotalRows() = 0;
   virtual int64_t CurrentIndex() = 0;
+  // Rows converted so far.
+  virtual int64_t ConvertedCount();
 
  protected:
   bool ShouldStop();
@@ -55,6 +63,7 @@ class TIterativeConverter {
   int64_t loggedErrors_ = 0;
   int64_t dataIndex_ = 0;
   std::string step_;
+  bool faulted_ = false;
 };
 
 class TGridDataConverter : public TIterativeConverter {
@@ -72,9 +81,11 @@ class TGridDataConverter : public TIterativeConverter {
   bool HasNoRowCount() override;
   void CalcTotalRows() override;
   int64_t CurrentIndex() override;
+  int64_t ConvertedCount() override { return written_ - lostWritten_; }
 
  private:
   void ReadError(const std::string& error);
+  void TargetFault(const ETargetFault& fault, bool inLoop);
   void SetValueError(int column, const std::string& value, const std::string& error);
   void WriteError(const std::string& error);
 
@@ -83,6 +94,9 @@ class TGridDataConverter : public TIterativeConverter {
   TDataReader* reader_ = nullptr;
   TDataWriter* writer_ = nullptr;
   TBadFileCreator* badFile_ = nullptr;
+  int64_t written_ = 0;      // rows the writer took
+  int64_t lostWritten_ = 0;  // of those, rows a lost transaction undid
+  std::string firstUnsaved_;  // position of the first row since the last commit
 };
 
 }  // namespace tabulon

@@ -32,6 +32,7 @@ void TLogConvertOutputer::OnFinish() {
   std::string line = std::to_string(Status->ConvertedRows) + " records" + "    Elapsed: " +
                      ElapsedText(Status->EndTick - Status->StartTick);
   if (Status->ErrorRows > 0) line += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
+  if (Status->NotSavedRows > 0) line += ".  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
   Output(line);
 }
 
@@ -76,6 +77,7 @@ void TProgressConvertOutputer::OnFinish() {
     text += ".    " + Status->SourceDesc + ",    " + Status->DestDesc;
   text += ".    ";
   if (Status->ErrorRows > 0) text += std::to_string(Status->ErrorRows) + " rows can not convert.";
+  if (Status->NotSavedRows > 0) text += "  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
   monitor_->SetMessage(text);
   Output(text);
   std::string notice = Status->ErrorMessage.empty() ? std::string() : "Error, please see log.    ";

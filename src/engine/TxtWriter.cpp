@@ -89,13 +89,31 @@ void TFlatFileWriter::WriteText(const std::string& bytes) {
     throw EInOutError("Cannot write file \"" + resolved_ + "\". " + ErrnoText(errno));
 }
 
+// A value (or a column name) as it stands between the quotes.
+std::string TTxtWriter::Escape(const std::string& text) const {
+  std::string v;
+  v.reserve(text.size() + 2);
+  for (char c : text) {
+    if (c == '"' && Quote == "\"") {
+      v += "\"\"";
+    } else if (ReplaceLineBreaks && c == '\r') {
+      v += ' ';
+    } else if (ReplaceLineBreaks && c == '\n') {
+      continue;
+    } else {
+      v += c;
+    }
+  }
+  return v;
+}
+
 void TTxtWriter::BeforeWork() {
   TFlatFileWriter::BeforeWork();
   if (!WriteHeader) return;
   std::string header;
   for (size_t i = 0; i < fieldNames_.size(); ++i) {
     if (i) header += Delimiter;
-    header += Quote + fieldNames_[i] + Quote;
+    header += Quote + Escape(fieldNames_[i]) + Quote;
   }
   if (TrailingDelimiter) header += Delimiter;
   WriteText(Encode(header + "\r\n"));
@@ -116,24 +134,10 @@ void TTxtWriter::SetValue(int fieldIndex, const std::string& text) {
       }
     }
   }
-  if (bare) {
+  if (bare)
     line_ += text;
-  } else {
-    std::string v;
-    v.reserve(text.size() + 2);
-    for (char c : text) {
-      if (c == '"' && Quote == "\"") {
-        v += "\"\"";
-      } else if (ReplaceLineBreaks && c == '\r') {
-        v += ' ';
-      } else if (ReplaceLineBreaks && c == '\n') {
-        continue;
-      } else {
-        v += c;
-      }
-    }
-    line_ += Quote + v + Quote;
-  }
+  else
+    line_ += Quote + Escape(text) + Quote;
   bool last = static_cast<size_t>(fieldIndex) + 1 >= fieldNames_.size();
   if (!last || TrailingDelimiter) line_ += Delimiter;
 }

@@ -73,6 +73,7 @@ class TTxtWriter : public TFlatFileWriter {
   void Write() override;
 
  private:
+  std::string Escape(const std::string& text) const;
   std::string line_;
 };
 

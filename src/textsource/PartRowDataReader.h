@@ -1,6 +1,6 @@
 // TPartRowDataReader: a window of the inner reader's records: from a 1-based
-// start record, at most a given number. It does not stop by itself after the
-// window: the engine converts RecordCount records.
+// start record, at most a given number. It ends by itself after the window, as
+// the inner record count is only an estimate.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,10 @@ class TPartRowDataReader : public TFilterDataReader {
   // inner RecordCount + 1 - start, capped at the maximum, never below 0.
   int64_t RecordCount() override;
   int64_t GotoIndex(int64_t index) override { return inner_->GotoIndex(index + start_ - 1); }
+  bool HasNext() const override {
+    int64_t i = CurrentIndex();
+    return inner_->HasNext() && i >= 1 && i <= max_;
+  }
 
  private:
   int64_t start_;

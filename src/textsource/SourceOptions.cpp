@@ -110,7 +110,16 @@ TDataReader* TSourceOptions::DataReader() {
   TDataReader* r = Reader();
   if (IsPlainSelection()) return r;
   std::vector<int> positions;
-  for (const auto& name : SelectedColumnNames) positions.push_back(IndexOfColumn(name));
+  // Positions that agree with the names are exact even where the source repeats
+  // a column name; otherwise the names find their columns.
+  bool agree = Columns.size() == SelectedColumnNames.size();
+  for (size_t i = 0; agree && i < Columns.size(); ++i)
+    agree = Columns[i] >= 0 && static_cast<size_t>(Columns[i]) < SourceColumnNames.size() &&
+            SourceColumnNames[static_cast<size_t>(Columns[i])] == SelectedColumnNames[i];
+  if (agree)
+    positions = Columns;
+  else
+    for (const auto& name : SelectedColumnNames) positions.push_back(IndexOfColumn(name));
   return columnAdapter_.Wrap(r, positions);
 }
 
@@ -146,7 +155,10 @@ void TSourceOptions::PrepareConvert() {
   BeforePrepare();
   Refresh();
   CheckSelection();
-  if (Columns.empty()) SelectAll();
+  if (Columns.empty())
+    SelectAll();
+  else if (SelectedColumnNames.empty())
+    SelectedColumnNames = SelectedSourceNames();  // positions alone select too
   ApplySelectedNames();
   ConfigReader();
 }

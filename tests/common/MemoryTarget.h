@@ -15,25 +15,42 @@
 namespace tabulon {
 
 // Keeps written rows; a value "BADSET" fails SetValue, a row holding "BADWRITE" fails Write.
+// With commitEvery set it behaves like a database in transactions: a row holding
+// "DISKFULL", or AfterWork with failFinish, loses the rows since the last commit.
 class TMemoryWriter : public TDataWriter {
  public:
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> current;
   int beforeWork = 0, afterWork = 0;
+  size_t commitEvery = 0, committed = 0;
+  bool failFinish = false;
+  int64_t UnsavedRows() const override { return commitEvery ? static_cast<int64_t>(rows.size() - committed) : 0; }
   const std::vector<std::string>& FieldNames() const override { return names; }
   void InitBySourceTableStruct(TTableStruct& t) override { names = t.FieldNames; }
   void BeforeWork() override { ++beforeWork; }
-  void AfterWork() override { ++afterWork; }
+  void AfterWork() override {
+    ++afterWork;
+    if (failFinish) LoseBatch("disk I/O error", ETargetFault::crWritten, 0);
+    committed = rows.size();
+  }
+  [[noreturn]] void LoseBatch(const char* message, ETargetFault::TCurrentRow row, int extra) {
+    int64_t lost = static_cast<int64_t>(rows.size() - committed) + extra;
+    rows.resize(committed);
+    throw ETargetFault(message, lost, row);
+  }
   void BeginRecord() override { current.clear(); }
   void SetValue(int, const std::string& text) override {
     if (text == "BADSET") throw EError("cannot set");
     current.push_back(text);
   }
   void Write() override {
-    for (const auto& v : current)
+    for (const auto& v : current) {
       if (v == "BADWRITE") throw EError("UNIQUE constraint failed");
+      if (v == "DISKFULL") LoseBatch("database or disk is full", ETargetFault::crNotSaved, 0);
+    }
     rows.push_back(current);
+    if (commitEvery && rows.size() - committed == commitEvery) committed = rows.size();
   }
   std::string DestDesc() const override { return "To Table: [mem]"; }
 };

@@ -18,6 +18,7 @@ namespace tabulon {
 namespace {
 
 using test::TTempDir;
+using namespace std::string_literals;
 
 struct TRun {
   std::unique_ptr<TConvertSession> session;
@@ -132,6 +133,140 @@ TEST_F(EngineTest, EstimatedCountIsFixedAtTheEnd) {
   EXPECT_EQ(r->executor.Converter().Status().TotalRows, 10);
 }
 
+TEST_F(EngineTest, TheEstimateNeverEndsTheLoop) {
+  // Line ends of CR alone are not counted by the estimate; rows and windows still hold.
+  struct {
+    const char* name;
+    std::string text;
+    std::string keys;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"CR only", "id\r1\r2\r3\r", "", {"1", "2", "3"}},
+      {"CR only, no last break", "id\r1\r2\r3", "", {"1", "2", "3"}},
+      {"CR only, window", "id\r1\r2\r3\r4\r", "LoadRowsType=Part\nSkipRows=1\nLoadRows=2\n", {"2", "3"}},
+      {"CR only, window past the end", "id\r1\r2\r", "LoadRowsType=Part\nSkipRows=1\nLoadRows=5\n", {"2"}},
+      {"mixed", "id\r\n1\r2\n3\r\n", "", {"1", "2", "3"}},
+  };
+  for (const auto& c : cases) {
+    std::string data = dir.Write("cr.csv", c.text);
+    auto r = Run("SourceFile=" + data + "\n" + c.keys);
+    std::vector<std::string> ids;
+    for (const auto& row : r->Writer().rows) ids.push_back(row.at(0));
+    EXPECT_EQ(ids, c.ids) << c.name;
+    EXPECT_EQ(r->executor.TotalConverted(), static_cast<int64_t>(c.ids.size())) << c.name;
+  }
+}
+
+TEST_F(EngineTest, LogCountsEqualTheRowsWritten) {
+  // Malformed quoting changes how lines make records; whatever the reader makes of
+  // them, the log counts exactly the rows written and rejected.
+  struct {
+    const char* name;
+    std::string text;
+    bool multiLine;
+    size_t rows;
+  } cases[] = {
+      {"unterminated quote at the end", "id,name\r\n1,a\r\n\"2,b\r\n", false, 2},
+      {"unterminated quote at the end, multi-line", "id,name\r\n1,a\r\n\"2,b\r\n", true, 2},
+      {"stray quotes", "id,name\r\n1,\"x\"junk\r\n2,p\"q\r\n", false, 2},
+      {"stray quotes, multi-line", "id,name\r\n1,\"x\"junk\r\n2,p\"q\r\n", true, 2},
+      {"quote opens the last row, multi-line", "id,name\r\n1,a\r\n2,\"b\r\n3,c\r\n", true, 2},
+      {"short last row, multi-line", "id,name\r\n1,a\r\n2\r\n", true, 2},
+      {"blank lines and no last break", "id,name\r\n\r\n1,a\r\n\r\n2,b", false, 2},
+  };
+  for (const auto& c : cases) {
+    std::string data = dir.Write("m.csv", c.text);
+    auto r = Run("SourceFile=" + data + "\nSourceQuotedBy=\"\nSourceMultiLine=" + (c.multiLine ? "-1" : "0") + "\n");
+    EXPECT_EQ(r->Writer().rows.size(), c.rows) << c.name;
+    const TConvertStatus& status = r->executor.Converter().Status();
+    EXPECT_EQ(status.ConvertedRows + status.ErrorRows, static_cast<int64_t>(r->Writer().rows.size())) << c.name;
+    EXPECT_NE(r->log.find("] " + std::to_string(r->Writer().rows.size()) + " records    Elapsed"), std::string::npos)
+        << c.name << "\n" << r->log;
+  }
+}
+
+TEST_F(EngineTest, ColumnPositionsAloneSelectColumns) {
+  struct {
+    const char* text;
+    const char* keys;
+    std::vector<std::vector<std::string>> rows;
+  } cases[] = {
+      {"a,b,c\r\n1,2,3\r\n4,5,6\r\n", "Columns=3|1\n", {{"3", "1"}, {"6", "4"}}},
+      {"x,x,y\r\n1,2,3\r\n", "Columns=2\n", {{"2"}}},  // a repeated name: the position decides
+      {"a,b,c\r\n1,2,3\r\n", "Columns=3|1\nSelectedColumnNames=c|a\n", {{"3", "1"}}},
+      {"a,b,c\r\n1,2,3\r\n", "", {{"1", "2", "3"}}},
+  };
+  for (const auto& c : cases) {
+    std::string data = dir.Write("cols.csv", c.text);
+    auto r = Run("SourceFile=" + data + "\n" + c.keys);
+    EXPECT_EQ(r->Writer().rows, c.rows) << c.keys;
+  }
+}
+
+TEST_F(EngineTest, ReadErrorKeepsTheRowsBeforeItAndStopsTheItem) {
+  // A NUL in the text: no record is written twice, the run ends, whatever the limit.
+  std::string text = "id,name\r\n";
+  for (int i = 1; i <= 500; ++i) text += std::to_string(i) + ",n\r\n";
+  text += "501,x\0y\r\n"s;
+  for (int i = 502; i <= 600; ++i) text += std::to_string(i) + ",n\r\n";
+  std::string data = dir.Write("nul.csv", text);
+  for (const char* limit : {"0", "3"}) {
+    auto r = Run("SourceFile=" + data + "\nErrorsToAllow=" + limit + "\n");
+    ASSERT_TRUE(r->ok);
+    ASSERT_EQ(r->Writer().rows.size(), 500u) << limit;
+    EXPECT_EQ(r->Writer().rows.back()[0], "500");
+    EXPECT_TRUE(r->executor.Converter().Faulted());
+    EXPECT_EQ(r->executor.FailedItems(), std::vector<std::string>{data});  // "Partly"
+    EXPECT_NE(r->log.find("Line 502 of file \"" + data + "\" holds a NUL character at byte "), std::string::npos)
+        << r->log;
+    EXPECT_NE(r->log.find("] 500 records    Elapsed"), std::string::npos) << r->log;
+    EXPECT_EQ(r->executor.TotalConverted(), 500);
+  }
+}
+
+TEST_F(EngineTest, TargetFaultStopsTheItemAndCountsWhatIsLost) {
+  struct {
+    const char* name;
+    std::function<std::string(int)> value;
+    bool failFinish;
+    size_t stored;
+    int64_t notSaved;
+    const char* message;
+  } cases[] = {
+      // Rows 1-4 committed; 5 and 6 lost with their transaction; 7 refused.
+      {"disk full on row 7", [](int i) { return i == 7 ? "DISKFULL" : "n"; }, false, 4, 3,
+       "2 rows written from Line 6 up to Line 8 are not saved"},
+      // Rows 1-8 committed; 9 and 10 lost when the last commit fails.
+      {"last commit fails", [](int) { return "n"; }, true, 8, 2, "2 rows written from Line 10 on are not saved"},
+      // A rejected row and a commit that loses the rows after it.
+      {"rejected row, then a failed commit", [](int i) { return i == 9 ? "BADWRITE" : "n"; }, true, 8, 1,
+       "1 rows written from Line 11 on are not saved"},
+  };
+  for (const auto& c : cases) {
+    std::string data = Csv("d.csv", 10, c.value);
+    auto r = Run("SourceFile=" + data + "\n", [&](TRun& run) {
+      run.Writer().commitEvery = 4;
+      run.Writer().failFinish = c.failFinish;
+    });
+    ASSERT_TRUE(r->ok) << c.name;
+    const TConvertStatus& status = r->executor.Converter().Status();
+    EXPECT_EQ(r->Writer().rows.size(), c.stored) << c.name;
+    EXPECT_EQ(status.ConvertedRows, static_cast<int64_t>(c.stored)) << c.name;
+    EXPECT_EQ(status.NotSavedRows, c.notSaved) << c.name;
+    EXPECT_EQ(r->executor.TotalConverted(), static_cast<int64_t>(c.stored)) << c.name;
+    EXPECT_EQ(r->executor.FailedItems(), std::vector<std::string>{data}) << c.name;
+    EXPECT_NE(r->log.find(c.message), std::string::npos) << c.name << "\n" << r->log;
+    EXPECT_NE(r->log.find("] " + std::to_string(c.stored) + " records    Elapsed"), std::string::npos) << r->log;
+    EXPECT_NE(r->log.find(std::to_string(c.notSaved) + " rows not saved."), std::string::npos) << r->log;
+  }
+  // Nothing after the fault is read.
+  std::string data = Csv("d.csv", 10, [](int i) { return i == 2 ? "DISKFULL" : "n"; });
+  auto r = Run("SourceFile=" + data + "\n", [](TRun& run) { run.Writer().commitEvery = 4; });
+  EXPECT_TRUE(r->Writer().rows.empty());
+  EXPECT_NE(r->log.find("The import stopped at Line 3: the rest of the source is not read."), std::string::npos)
+      << r->log;
+}
+
 TEST_F(EngineTest, StopAfterFiftyRows) {
   std::string data = Csv("d.csv", 200);
   auto r = Run("SourceFile=" + data + "\n", [](TRun& run) {
@@ -238,6 +373,22 @@ TEST(EngineTexts, ProgressOutputerFinishAndNotice) {
   EXPECT_NE(rec->message.find("2 rows can not convert."), std::string::npos);
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.back(), rec->message);
+}
+
+TEST_F(EngineTest, RejectedRowsFileHeaderAndItsBackup) {
+  // A column name with a quote is quoted as the values are; no ".bak" appears
+  // unless an earlier rejected-rows file is moved aside.
+  std::string data = dir.Write("h.csv", "id,na\"me\r\n1,BADWRITE\r\n2,ok\r\n");
+  std::string bad = dir.File("h_bad.txt");
+  auto first = Run("SourceFile=" + data + "\nSourceQuotedBy=\"\n");
+  ASSERT_EQ(first->Writer().rows.size(), 1u);
+  EXPECT_EQ(test::ReadAll(bad), "\xEF\xBB\xBF\"id\",\"na\"\"me\"\r\n\"1\",\"BADWRITE\"\r\n");
+  EXPECT_FALSE(FileExists(bad + ".bak"));
+  // The next run's rejected rows replace the file; the earlier one is kept aside.
+  dir.Write("h.csv", "id,na\"me\r\n3,BADWRITE\r\n");
+  auto second = Run("SourceFile=" + data + "\nSourceQuotedBy=\"\n");
+  EXPECT_EQ(test::ReadAll(bad), "\xEF\xBB\xBF\"id\",\"na\"\"me\"\r\n\"3\",\"BADWRITE\"\r\n");
+  EXPECT_EQ(test::ReadAll(bad + ".bak"), "\xEF\xBB\xBF\"id\",\"na\"\"me\"\r\n\"1\",\"BADWRITE\"\r\n");
 }
 
 TEST(TxtWriter, BadFileFormatAndPlaceholders) {
