@@ -187,8 +187,9 @@ void TGridDataConverter::Next() {
     reader_->Next();
   } catch (const std::exception& e) {
     faulted_ = true;
-    HandleError("Read Data Error, at:" + reader_->PositionText() + "\r\n" + e.what() +
-                "\r\nThe import stopped there: the rows before it are imported, the rest of the source is not read.");
+    std::string where = reader_->PositionText();
+    HandleError("Read Data Error, after" + where + "\r\n" + e.what() + "\r\nThe import stopped after" + where +
+                ": the rows up to it are imported, the rest of the source is not read.");
   }
 }
 

@@ -1,5 +1,7 @@
 // The tabulon executable under stress: killed mid-import, a locked database, a
-// source that vanished, bad session files, and a file in which every row fails.
+// source that vanished, bad session files, a file in which every row fails, and a
+// table of malformed sources, sessions and databases in which every row must be
+// accounted for.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <thread>
 
 #include "common/TestUtil.h"
@@ -59,15 +63,22 @@ class ReliabilityTest : public ::testing::Test {
         << i % 9 << "\r\n";
     return dir.File(name);
   }
-  // A session over the CSV; `replace` swaps keys ("DestTable=...") for the defaults.
+  // A session over the CSV; `replace` swaps keys ("DestTable=...") for the defaults
+  // or adds them.
   std::string Session(const std::string& name, const std::string& csv, std::vector<std::string> replace = {}) {
     std::vector<std::string> keys = {"ConvertType=TxtToTable", "SourceType=Txt", "DestType=Table", "SourceFile=" + csv,
                                      "SourceDelimiter=,", "SourceQuotedBy=\"", "SourceHeader=-1", "DestTable=t",
                                      "LoadType=0", "DestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#",
                                      "ErrorsToAllow=0"};
-    for (const auto& r : replace)
+    for (const auto& r : replace) {
+      bool found = false;
       for (auto& k : keys)
-        if (k.substr(0, k.find('=')) == r.substr(0, r.find('='))) k = r;
+        if (k.substr(0, k.find('=')) == r.substr(0, r.find('='))) {
+          k = r;
+          found = true;
+        }
+      if (!found) keys.push_back(r);
+    }
     std::string text = "[Load]\r\n";
     for (const auto& k : keys) text += k + "\r\n";
     return dir.Write(name, text);
@@ -172,6 +183,119 @@ TEST_F(ReliabilityTest, EveryRowFailingKeepsTheLogSmallAndRejectsEveryRow) {
   std::string line;
   while (std::getline(f, line)) ++lines;
   EXPECT_EQ(lines, 100001u);  // the header and every row
+}
+
+// The number before `word` in the last finish line of a log ("12 records"), 0 when absent.
+int64_t LastCount(const std::string& log, const std::string& word) {
+  std::regex re("(\\d+) " + word);
+  int64_t n = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), re), end; it != end; ++it) n = std::stoll((*it)[1]);
+  return n;
+}
+
+// "id,name,born" rows; `row(i)` may replace a row's text (nullptr: the usual one).
+std::string Rows(int count, const char* lineEnd = "\r\n", std::function<std::string(int)> row = nullptr) {
+  std::string text = std::string("id,name,born") + lineEnd;
+  for (int i = 1; i <= count; ++i) {
+    std::string r = row ? row(i) : std::string();
+    if (r.empty()) r = std::to_string(i) + ",Name " + std::to_string(i) + ",19" + std::to_string(50 + i % 40) + "-0" +
+                       std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
+    text += r + lineEnd;
+  }
+  return text;
+}
+
+TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
+  const std::string kTable = "create table t (id integer primary key, name text, born date)";
+  const std::string kLong(300, 'x');
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> keys;  // session keys replacing the defaults
+    std::string table = "";         // the target table ("" the usual one)
+    std::vector<std::string> args = {};
+    int fileLimitBlocks = 0;  // ulimit -f for the run
+    int exit = 0;
+    const char* cause = "";   // a text the log must hold
+    int64_t records = -1;     // rows to account for; -1: those before the line where the import stopped
+  };
+  const std::vector<Case> cases = {
+      {"clean", Rows(50), {}, "", {}, 0, 0, "50 records", 50},
+      {"header only", Rows(0), {}, "", {}, 0, 0, "0 records", 0},
+      {"CR-only line ends", Rows(20, "\r"), {}, "", {}, 0, 0, "20 records", 20},
+      {"CR-only line ends, row window", Rows(20, "\r"), {"LoadRowsType=Part", "SkipRows=5", "LoadRows=10"}, "", {}, 0, 0,
+       "10 records", 10},
+      {"NUL in the middle", Rows(60, "\r\n", [](int i) { return i == 40 ? std::string("40,a\0b,1990-01-01", 17) : ""; }),
+       {}, "", {}, 0, 1, "holds a NUL character at byte", -1},
+      {"NUL in the middle, error limit", Rows(60, "\r\n", [](int i) { return i == 40 ? std::string("40,\0", 4) : ""; }),
+       {"ErrorsToAllow=3"}, "", {}, 0, 1, "Line 41 of file", -1},
+      // The quote makes the last line one value: a row that cannot be converted.
+      {"unterminated quote at the end", Rows(5) + "\"6,x,1990-01-01\r\n", {"SourceMultiLine=-1"}, "", {}, 0, 1,
+       "Set Value Error", 6},
+      {"stray quotes", Rows(4, "\r\n", [](int i) { return i == 2 ? "2,\"x\"junk,1990-01-01" : i == 3 ? "3,p\"q,1990-01-01" : ""; }),
+       {"SourceMultiLine=-1"}, "", {}, 0, 0, "3 records", 3},  // p"q opens a value that runs to the end
+      {"rows breaking a constraint",
+       Rows(50, "\r\n", [](int i) { return i % 10 == 0 ? std::to_string(i) + ",BAD,1990-01-01" : ""; }), {},
+       "create table t (id integer primary key, name text check (name <> 'BAD'), born date)", {}, 0, 1,
+       "CHECK constraint failed", 50},
+      {"error limit", Rows(10, "\r\n", [](int i) { return i % 2 ? std::to_string(i) + ",BAD,1990-01-01" : ""; }),
+       {"ErrorsToAllow=2"}, "create table t (id integer primary key, name text check (name <> 'BAD'), born date)", {}, 0,
+       1, "Maxinum error count (2) exceeded.", 5},
+      {"unparsable numbers", Rows(10, "\r\n", [](int i) { return i == 4 ? "4x,n,1990-01-01" : ""; }), {}, "", {}, 0, 1,
+       "Set Value Error", 10},
+      {"disk full", Rows(3000, "\r\n", [&](int i) { return std::to_string(i) + "," + kLong + ",1990-01-01"; }), {}, "",
+       {"commit_count=100"}, 400, 1, "rows written from", -1},
+      {"upsert without a unique key", Rows(5), {"LoadType=3", "UpdateKey=name"}, "", {}, 0, 2,
+       "has no primary key or unique index on name: update and upsert need one", 0},
+      {"one column mapped twice", Rows(5), {"DestFields=id#integer##|name#text##|NAME#text##"}, "", {}, 0, 2,
+       "name and NAME name the same column", 0},
+      {"positions alone", Rows(5), {"Columns=1|2", "DestFields=id#integer##|name#text##"}, "", {}, 0, 0, "5 records", 5},
+      {"missing table", Rows(5), {"DestTable=nope"}, "", {}, 0, 2, "nope", 0},
+      {"not a database", Rows(5), {}, "garbage", {}, 0, 2, "not a database", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string prefix = "r" + std::to_string(++n);
+    std::string csv = dir.Write(prefix + ".csv", c.source);
+    db = dir.File(prefix + ".db");
+    if (c.table == "garbage")
+      dir.Write(prefix + ".db", std::string(8192, 'g'));
+    else
+      Exec(db, c.table.empty() ? kTable : c.table);
+    std::string log = dir.File(prefix + ".log");
+    std::vector<std::string> args = {"session=" + Session(prefix + ".ldr", csv, c.keys), "logfile=" + log,
+                                     "sqlite_database=" + db};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    test::TRunResult r;
+    if (c.fileLimitBlocks) {
+      // Files may grow only so far; the signal of that limit is ignored, so
+      // writes fail as on a full disk.
+      args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(c.fileLimitBlocks) +
+                                           "; exec \"$0\" \"$@\"", TABULON_EXE});
+      r = test::RunProgram("/bin/sh", args, {}, 300);
+    } else {
+      r = test::RunProgram(TABULON_EXE, args, {}, 300);
+    }
+    std::string text = test::ReadAll(log);
+    EXPECT_EQ(r.exitCode, c.exit) << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+    if (c.table == "garbage") continue;
+    EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+    int64_t stored = std::stoll(Query(db, "select count(*) from t"));
+    int64_t rejected = LastCount(text, "rows can not convert");
+    int64_t notSaved = LastCount(text, "rows not saved");
+    int64_t records = c.records;
+    if (records < 0) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(text, m, std::regex("stopped (at|after) Line (\\d+)"))) << text;
+      records = std::stoll(m[2]) - 1;  // the header is line 1
+    }
+    if (c.exit != 2) EXPECT_EQ(LastCount(text, "records"), stored) << text;
+    EXPECT_EQ(stored + rejected + notSaved, records) << "stored " << stored << ", rejected " << rejected
+                                                     << ", not saved " << notSaved << "\n" << text;
+    if (c.exit == 0) EXPECT_EQ(Query(db, "select count(*) from t where name is null"), "0");
+  }
 }
 
 }  // namespace
