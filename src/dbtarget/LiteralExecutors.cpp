@@ -135,6 +135,7 @@ void TSimpleUpsertExecutor::Prepare() {
   update_ = updateTemplate_;
   insert_ = insertTemplate_;
   commitCount_ = CommitInterval(Query);
+  PendingRows = 0;
   StartRunTransaction();
 }
 
@@ -166,6 +167,7 @@ void TSimpleUpsertExecutor::WriteRow(int64_t rowIndex) {
   } catch (const std::exception& e) {
     throw EError(*running + "\r\n" + e.what());
   }
+  ++PendingRows;
   CommitIfDue(rowIndex, commitCount_);
 }
 
