@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
+#include "settings/DownloadSettings.h"
 #include "settings/PlatformSettings.h"
 #include "dbtarget/SqliteDBClassInit.h"
 #include "dbtarget/SqliteWriter.h"
@@ -20,6 +21,7 @@ void RunStartupActions() {
   LoadPlatformSettings();
   TDBImportSettings::LoadSettings();
   TDBReadSettings::LoadSettings();
+  TDownloadSettings::LoadSettings();
   TAppSettings::LoadSettings();
   RegisterDateFormatParsers();
   RegisterSqliteDBClasses();

@@ -6,6 +6,7 @@
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
+#include "settings/DownloadSettings.h"
 #include "textsource/FileReader.h"
 #include "textsource/UrlDownloader.h"
 
@@ -31,26 +32,34 @@ void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::stri
 }
 
 void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-  TSourceOptions::LoadFromFile(fileName, section);
-  TMyIniFile ini(fileName);
-  SetSourceFile(ini.ReadString(section, "SourceFile", ""));
-  if (SourceFile().empty()) SetSourceFile(ini.ReadString(section, "DataFile", ""));
-  SourceUrl = ini.ReadString(section, "SourceUrl", "");
-  DownloadIfNeeded();
+  LoadFileKeys(fileName, section);
+  DownloadIfNeeded(SourceFile());
 }
 
-void TFileSourceOptions::DownloadIfNeeded() {
+void TFileSourceOptions::LoadFileKeys(const std::string& fileName, const std::string& section) {
+  TSourceOptions::LoadFromFile(fileName, section);
+  TMyIniFile ini(fileName);
+  // The value read decides the fall-back, not the getter: a one-to-one text
+  // source answers its file-page file there, which is not loaded yet.
+  std::string file = ini.ReadString(section, "SourceFile", "");
+  if (file.empty()) file = ini.ReadString(section, "DataFile", "");
+  SetSourceFile(file);
+  SourceUrl = ini.ReadString(section, "SourceUrl", "");
+}
+
+void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
   if (SourceUrl.empty()) return;
   bool windowed = TApp::Exists() && TApp::Instance().IsGUI;
-  std::string target = sourceFile_;
   if (windowed && FileExists(target)) return;
   TLogger& log = TLog::GetLogger("cmdline");
   log.Info("Start download");
-  log.Info("From " + SourceUrl);
+  log.Info("From " + UrlForDisplay(SourceUrl));
   log.Info("To " + target);
   try {
-    if (target.empty()) throw EError("no source file to download to");
-    DownloadUrlToFile(SourceUrl, target);
+    if (target.empty()) throw EError("SourceUrl is set but no SourceFile names the file to download to");
+    TDownloadOptions options;
+    options.StallSeconds = TDownloadSettings::StallSeconds;
+    DownloadUrlToFile(SourceUrl, target, options);
   } catch (const std::exception& e) {
     throw EError(std::string("Download exception: ") + e.what());
   }

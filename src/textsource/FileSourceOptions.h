@@ -33,7 +33,10 @@ class TFileSourceOptions : public TSourceOptions {
   std::string GetParam(const std::string& name) const override;
 
  protected:
-  void DownloadIfNeeded();
+  // The keys of this class and its base, without the download.
+  void LoadFileKeys(const std::string& fileName, const std::string& section);
+  // Downloads SourceUrl, when set, to target (see LoadFromFile).
+  void DownloadIfNeeded(const std::string& target);
   std::string sourceFile_;
 };
 

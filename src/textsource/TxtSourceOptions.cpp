@@ -31,10 +31,12 @@ void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::strin
 }
 
 void TTxtSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-  TFileSourceOptions::LoadFromFile(fileName, section);
+  LoadFileKeys(fileName, section);
   if (Is1To1()) FileChoice.LoadFromFile(fileName, section);
   ParseOptions.LoadFromFile(fileName, section);
   ItemName = ChangeFileExt(ExtractFileName(SourceFile()), "");
+  // After the file page's file is known: that is where a one-to-one source lives.
+  DownloadIfNeeded(SourceFile());
 }
 
 bool TTxtSourceOptions::SameAs(const TDataConvertModel& other) const {

@@ -36,6 +36,19 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+std::string UrlForDisplay(const std::string& url) {
+  size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  size_t start = scheme + 3;
+  size_t end = url.find_first_of("/?#", start);
+  if (end == std::string::npos) end = url.size();
+  size_t at = url.rfind('@', end);
+  if (at == std::string::npos || at < start) return url;
+  size_t colon = url.find(':', start);
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + "***" + url.substr(at);
+}
+
 void DownloadUrlToFile(const std::string& url, const std::string& fileName, const TDownloadOptions& options) {
   GlobalInit();
   std::string tmp = fileName + ".part";
@@ -58,6 +71,8 @@ void DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.MaxRedirects);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.ConnectTimeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.TotalTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.StallSeconds);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
   // Only web protocols: a session's URL must not reach local files or other services.
@@ -72,10 +87,14 @@ void DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   bool closeFailed = std::fclose(sink.file) != 0;
 
   std::string failure;
-  if (rc != CURLE_OK)
-    failure = errorText[0] ? errorText : curl_easy_strerror(rc);
-  else if (status >= 400)
-    failure = "HTTP error " + std::to_string(status) + " for " + url;
+  std::string shown = UrlForDisplay(url);
+  if (rc != CURLE_OK) {
+    std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);
+    if (rc == CURLE_OPERATION_TIMEDOUT && text.find("too slow") != std::string::npos)
+      text = "the transfer stalled: no data for " + std::to_string(options.StallSeconds) + " seconds";
+    failure = text + " (" + shown + ")";
+  } else if (status >= 400)
+    failure = "HTTP error " + std::to_string(status) + " for " + shown;
   else if (closeFailed || sink.failed)
     failure = "Cannot write file \"" + tmp + "\"";
   if (!failure.empty()) {

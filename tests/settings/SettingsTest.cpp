@@ -137,3 +137,33 @@ TEST(AppSettings, NotShowLaunchDecidesTheStartDialog) {
 
 }  // namespace
 }  // namespace tabulon
+
+#include "settings/DownloadSettings.h"
+
+namespace tabulon {
+namespace {
+
+TEST_F(ConfigIniTest, DownloadStallTimeoutFromConfigIni) {
+  struct Case {
+    const char* ini;
+    long expected;
+  } cases[] = {
+      {"[Download]\nStallTimeout=5\n", 5},
+      {"[Download]\nStallTimeout=0\n", 30},
+      {"[Download]\nStallTimeout=-4\n", 30},
+      {"[Download]\nStallTimeout=soon\n", 30},
+      {"[Download]\nStallTimeout=999999\n", 30},
+      {"[Download]\n", 30},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(ConfigIniFileName(), c.ini);
+    TDownloadSettings::LoadSettings();
+    EXPECT_EQ(TDownloadSettings::StallSeconds, c.expected) << c.ini;
+  }
+  DeleteFileAt(ConfigIniFileName());
+  TDownloadSettings::LoadSettings();
+  EXPECT_EQ(TDownloadSettings::StallSeconds, 30);
+}
+
+}  // namespace
+}  // namespace tabulon

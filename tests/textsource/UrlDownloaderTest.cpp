@@ -1,15 +1,19 @@
 // Downloads against a local test server (127.0.0.1 only).
 #include "textsource/UrlDownloader.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/TestUtil.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
+#include "textsource/TxtSourceOptions.h"
 
 extern char** environ;
 
@@ -90,6 +94,80 @@ TEST_F(UrlDownloaderTest, UnreachableAndNonWebUrlsAreRefused) {
   std::string secret = dir.Write("secret.txt", "local file");
   EXPECT_THROW(DownloadUrlToFile("file://" + secret, target, quick), EError);
   EXPECT_FALSE(FileExists(target));
+}
+
+// A one-file session downloads to its source file whichever key names it.
+TEST_F(UrlDownloaderTest, OneFileSessionDownloadsToItsSourceFile) {
+  for (const char* key : {"SourceFile", "DataFile"}) {
+    test::TTempDir dir;
+    std::string data = dir.File("fresh.csv");
+    std::string session = dir.Write("s.ldr", std::string("[Load]\n") + key + "=" + data + "\nSourceUrl=" + base +
+                                                 "/file.csv\nSourceHeader=-1\nSourceDelimiter=,\n");
+    TTxtSourceOptions o;
+    o.LoadFromFile(session, "Load");
+    EXPECT_EQ(o.SourceFile(), data) << key;
+    EXPECT_EQ(test::ReadAll(data), "id,name\r\n1,Ann\r\n2,Bob\r\n") << key;
+    o.PrepareConvert();
+    EXPECT_EQ(o.SourceColumnNames, (std::vector<std::string>{"id", "name"})) << key;
+  }
+  test::TTempDir dir;
+  TTxtSourceOptions o;
+  try {
+    o.LoadFromFile(dir.Write("s.ldr", "[Load]\nSourceUrl=" + base + "/file.csv\n"), "Load");
+    ADD_FAILURE() << "no error without a source file";
+  } catch (const EError& e) {
+    EXPECT_NE(std::string(e.what()).find("no SourceFile names the file"), std::string::npos) << e.what();
+  }
+}
+
+// A server that stops sending, or accepts and never answers, must not hold the
+// run: only the stall limit ends these (the total limit is far away).
+TEST_F(UrlDownloaderTest, StalledTransfersFailAndLeaveNoPartFile) {
+  // A listening socket nobody accepts from: the kernel completes the connection,
+  // the request is sent, no answer ever comes.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x.csv";
+
+  test::TTempDir dir;
+  TDownloadOptions options;
+  options.TotalTimeoutSeconds = 120;
+  options.StallSeconds = 1;
+  for (const std::string& url : {base + "/slow", silent}) {
+    std::string target = dir.File("s.csv");
+    try {
+      DownloadUrlToFile(url, target, options);
+      ADD_FAILURE() << "no error for " << url;
+    } catch (const EError& e) {
+      std::string text = e.what();
+      EXPECT_NE(text.find("stalled: no data for 1 seconds"), std::string::npos) << text;
+      EXPECT_NE(text.find(url), std::string::npos) << text;
+    }
+    EXPECT_FALSE(FileExists(target)) << url;
+    EXPECT_FALSE(FileExists(target + ".part")) << url;
+  }
+  ::close(listener);
+}
+
+TEST(UrlForDisplay, HidesOnlyThePassword) {
+  struct Case {
+    const char* url;
+    const char* shown;
+  } cases[] = {
+      {"https://ann:s3cr:et@host.example/a.csv", "https://ann:***@host.example/a.csv"},
+      {"http://ann@host/a.csv", "http://ann@host/a.csv"},
+      {"http://host/a@b.csv", "http://host/a@b.csv"},
+      {"http://host:8080/a.csv?x=1:2@3", "http://host:8080/a.csv?x=1:2@3"},
+      {"not a url", "not a url"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlForDisplay(c.url), c.shown) << c.url;
 }
 
 }  // namespace
