@@ -40,13 +40,33 @@ bool TCmdLineProcessor::Init() {
   appender_->Level = llInfo;
   logger_ = &TLog::GetLogger("cmdline");
   logger_->AddAppender(appender_.get());
+  HoldLog();
   return true;
+}
+
+void TCmdLineProcessor::HoldLog() {
+  if (!logRefused_ && !logFile_.empty()) appender_->Hold();
+}
+
+bool TCmdLineProcessor::SettleLog(const std::string& conflict) {
+  if (logRefused_) return false;
+  std::string reason = conflict.empty() ? LogFileConflict() : conflict;
+  if (reason.empty()) {
+    appender_->Release();
+    return true;
+  }
+  logRefused_ = true;
+  appender_->Drop();
+  std::fprintf(stderr, "tabulon: %s\n", reason.c_str());
+  TLog::Global().Error(reason);
+  return false;
 }
 
 bool TCmdLineProcessor::Execute() {
   if (!Init()) return false;
+  bool result = false;
   try {
-    return Process();
+    result = Process();
   } catch (const std::exception& e) {
     try {
       logger_->Error(e.what());
@@ -54,8 +74,15 @@ bool TCmdLineProcessor::Execute() {
       std::fprintf(stderr, "tabulon: %s\n", e.what());
     }
     Outcome(anythingRan_ ? ceFailed : ceNothingRan);
-    return false;
   }
+  if (appender_->IsHeld()) {
+    try {
+      SettleLog();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tabulon: %s\n", e.what());
+    }
+  }
+  return result;
 }
 
 void TCmdLineProcessor::Outcome(TCmdExit outcome) {
@@ -73,6 +100,44 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
   } catch (const std::exception&) {
     return false;
   }
+}
+
+std::string TDBConvertCmdLineProcessor::DatabaseFile() const {
+  for (TDBObjectFactory* f : {destDB_, sourceDB_})
+    if (f && !f->Connection().Database.empty()) return f->Connection().Database;
+  std::string named = Param("sqlite_database");
+  if (named.empty()) named = Param("database");
+  if (named.empty() && SessionHasSection("TargetDB")) {
+    try {
+      named = TMyIniFile(SessionFile).ReadString("TargetDB", "Database", "");
+    } catch (const std::exception&) {
+    }
+  }
+  return named;
+}
+
+std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
+  const std::string& log = LogFile();
+  if (log.empty()) return std::string();
+  struct Named {
+    std::string path;
+    const char* role;
+  } files[] = {
+      {SessionFile, "the session file"},
+      {Param("workspace"), "the workspace file"},
+      {Param("sql"), "the SQL script"},
+      {Param("source_sql"), "the SQL script"},
+      {Param("dest_sql"), "the SQL script"},
+  };
+  for (const auto& f : files)
+    if (SameFile(log, f.path)) return "The log file \"" + log + "\" is " + f.role + "; choose another log file.";
+  std::string database = DatabaseFile();
+  if (!database.empty() && database != ":memory:") {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+      if (SameFile(log, database + suffix))
+        return "The log file \"" + log + "\" is the database \"" + database + suffix + "\"; choose another log file.";
+  }
+  return std::string();
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -124,7 +189,7 @@ bool TDBConvertCmdLineProcessor::Process() {
     }
   }
   bool logon = Logon();
-  if (!logon) {
+  if (!SettleLog() || !logon) {
     Outcome(ceNothingRan);
     return false;
   }
@@ -147,6 +212,13 @@ bool TDBConvertCmdLineProcessor::Process() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
+  if (LogRefused()) return;
+  HoldLog();
+  RunSessionHeld();
+  SettleLog();
+}
+
+void TDBConvertCmdLineProcessor::RunSessionHeld() {
   if (!FileExists(SessionFile)) {
     Logger().Error("session file: " + SessionFile + " not exists.");
     Outcome(ceNothingRan);
@@ -156,7 +228,14 @@ void TDBConvertCmdLineProcessor::RunSession() {
   if (sessionFactory_ && sessionFactory_->IsSessionFile(SessionFile)) {
     // A session that cannot be loaded fails alone: the next session of a workspace still runs.
     try {
-      Outcome(TConvertSessionCmdHandler(*sessionFactory_).Run(SessionFile, LogFile()));
+      TConvertSessionCmdHandler handler(*sessionFactory_);
+      handler.OnLogChecked = [this] {
+        if (!SettleLog()) throw ELogFileRefused("log file refused");
+      };
+      Outcome(handler.Run(SessionFile, LogFile()));
+    } catch (const ELogFileRefused& e) {
+      SettleLog(e.what());
+      Outcome(ceNothingRan);
     } catch (const std::exception& e) {
       Logger().Error(e.what());
       Outcome(ceNothingRan);
@@ -248,6 +327,12 @@ class TTerminalOutputer : public TLogConvertOutputer {
 
 TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
   std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
+  try {
+    session->CheckLogFile(logFile);
+  } catch (const std::exception& e) {
+    throw ELogFileRefused(e.what());
+  }
+  if (OnLogChecked) OnLogChecked();
   std::unique_ptr<TLogConvertOutputer> outputer;
   if (::isatty(2)) {
     outputer = std::make_unique<TTerminalOutputer>();
@@ -261,6 +346,7 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   executor->SetOutputer(outputer.get());
   bool ok = executor->Execute();
   SetCurrentConvertType(nullptr);
+  if (executor->Refused()) return ceNothingRan;
   if (ok && executor->FailedItems().empty()) return ceSuccess;
   // Every item failed before a row could be written: nothing ran.
   if (executor->ItemCount() > 0 && executor->HardFailedCount() == executor->ItemCount() &&

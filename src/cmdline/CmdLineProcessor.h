@@ -8,6 +8,7 @@
 // rejected rows (or a script failed), 2 when nothing could run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ class TFileLogAppender;
 class TLogger;
 
 enum TCmdExit { ceSuccess = 0, ceFailed = 1, ceNothingRan = 2 };
+
+// The log file is one of the files a run reads or writes: nothing may be written to it.
+class ELogFileRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TCmdLineProcessor {
  public:
@@ -45,6 +52,17 @@ class TCmdLineProcessor {
   void Outcome(TCmdExit outcome);
   TLogger& Logger() const { return *logger_; }
 
+  // Log lines are held back until the log file is known not to be one of the
+  // run's own files (SettleLog). Hold again before a new session is loaded.
+  void HoldLog();
+  // Writes the held lines when LogFileConflict finds nothing (and `conflict` is
+  // empty); otherwise refuses the log file: nothing is ever written to it, the
+  // reason goes to standard error, and LogRefused becomes true.
+  bool SettleLog(const std::string& conflict = std::string());
+  // Why the log file must not be written, or empty.
+  virtual std::string LogFileConflict() const { return std::string(); }
+  bool LogRefused() const { return logRefused_; }
+
   TConvertSessionObjectFactory* sessionFactory_ = nullptr;
   int exitCode_ = ceNothingRan;
   bool anythingRan_ = false;
@@ -57,6 +75,7 @@ class TCmdLineProcessor {
   std::string logFile_;
   TLogger* logger_ = nullptr;
   std::unique_ptr<TFileLogAppender> appender_;
+  bool logRefused_ = false;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -71,10 +90,15 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
   std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
 
+ protected:
+  std::string LogFileConflict() const override;
+
  private:
   bool Logon();
+  std::string DatabaseFile() const;
   bool SessionHasSection(const std::string& section) const;
   void RunSession();
+  void RunSessionHeld();
   void RunWorkspace();
   void ExecuteSqlFile();
 
@@ -88,7 +112,10 @@ class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
   // Loads and runs one session; answers the outcome for the exit status.
+  // The log file is checked against the session's files first: ELogFileRefused.
   TCmdExit Run(const std::string& sessionFile, const std::string& logFile);
+  // Called once the log file has passed the check, before the run writes to it.
+  std::function<void()> OnLogChecked;
 
  private:
   TConvertSessionObjectFactory& factory_;

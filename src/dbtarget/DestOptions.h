@@ -50,6 +50,12 @@ class TDestOptions : public TDataConvertModel {
   virtual std::string DestDescription() const = 0;
   virtual std::string DestShortName() const = 0;
   virtual void AddAllFields() = 0;
+  // When `path` names a file the run writes on the target side (the database, an
+  // SQL file): what it is, in words for a message; else empty.
+  virtual std::string FileRole(const std::string& path) const {
+    (void)path;
+    return std::string();
+  }
 
   void ClearFields();
   // Keeps the date format only for a date field, and a non-empty NULL text.

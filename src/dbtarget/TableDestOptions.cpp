@@ -10,6 +10,7 @@
 #include "dbtarget/UniDBWriter.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
+#include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
 
@@ -332,6 +333,20 @@ std::string TTableDestOptions::DestDescription() const {
   TDBObjectFactory* factory = DestDBObjectFactory();
   std::string connection = factory ? factory->Logon().GetConnectionName() : std::string();
   return "DB: " + connection + ", Table: " + (schema.empty() ? "" : schema + ".") + table;
+}
+
+std::string TTableDestOptions::FileRole(const std::string& path) const {
+  std::string sqlFile = Trim(TableOptions.SaveToSqlFile);
+  if (!sqlFile.empty() && SameFile(path, sqlFile)) return "the SQL file \"" + sqlFile + "\"";
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  if (!factory) return std::string();
+  std::string database = factory->Connection().Database;
+  if (database.empty() || database == ":memory:") return std::string();
+  if (SameFile(path, database)) return "the database \"" + database + "\"";
+  // SQLite's companions of the database file are the database too.
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (SameFile(path, database + suffix)) return "the database file \"" + database + suffix + "\"";
+  return std::string();
 }
 
 std::string TTableDestOptions::DestShortName() const { return Trim(TableOptions.DestTable); }

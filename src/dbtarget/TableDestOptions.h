@@ -87,6 +87,7 @@ class TTableDestOptions : public TDestOptions {
   // no table is chosen.
   std::string DestDescription() const override;
   std::string DestShortName() const override;
+  std::string FileRole(const std::string& path) const override;
   // Maps every field of the target table, date fields with "auto detect".
   void AddAllFields() override;
 

@@ -46,6 +46,25 @@ void TConvertSessionExecutor::WriteRecentCopy() {
 bool TConvertSessionExecutor::Execute() {
   if (TApp::Exists() && TApp::Instance().IsGUI && convertSession_) WriteRecentCopy();
   bool ok = false;
+  if (convertSession_ && outputer_) {
+    // Before any line is written: a log that is one of the run's own files would
+    // be imported, or would damage what it lands in.
+    try {
+      convertSession_->CheckLogFile(outputer_->FileName);
+    } catch (const std::exception& e) {
+      std::string logFile = outputer_->FileName;
+      outputer_->FileName.clear();
+      try {
+        outputer_->Output(e.what());
+      } catch (const std::exception&) {
+      }
+      outputer_->FileName = logFile;
+      TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+      refused_ = true;
+      ReportErrorsIfAny("Convert Has Exception.");
+      return false;
+    }
+  }
   try {
     if (!convertSession_) throw EError("TConvertSessionExecutor: no conversion session");
     itemCount_ = convertSession_->ItemCount();

@@ -47,6 +47,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   const std::vector<std::string>& FailedItems() const { return failed_; }
   // Items that failed before or while converting (not merely partly converted).
   size_t HardFailedCount() const { return hardFailed_; }
+  // The run was refused before anything ran (a log file that is one of its files).
+  bool Refused() const { return refused_; }
   size_t ItemCount() const { return itemCount_; }
   const std::vector<std::string>& SucceededItems() const { return succeeded_; }
   TGridDataConverter& Converter() { return converter_; }
@@ -64,6 +66,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   size_t itemCount_ = 0;
   int64_t totalConverted_ = 0;
   size_t hardFailed_ = 0;
+  bool refused_ = false;
   std::vector<std::string> failed_;
   std::vector<std::string> succeeded_;
 };

@@ -30,8 +30,13 @@ std::string LogTimeStamp() {
 
 void WriteLogLine(const std::string& fileName, std::string_view text) {
   if (fileName.empty()) return;
+  WriteLogLine(fileName, LogTimeStamp(), text);
+}
+
+void WriteLogLine(const std::string& fileName, const std::string& stamp, std::string_view text) {
+  if (fileName.empty()) return;
   static std::mutex lock;
-  std::string line = "[" + LogTimeStamp() + "] ";
+  std::string line = "[" + stamp + "] ";
   line += text;
   line += "\r\n";
   std::string bytes = Utf8ToAnsi(line);

@@ -15,6 +15,8 @@ std::string LogTimeStamp();
 // shared by all callers, is held around open, write and close. A file that cannot
 // be opened or written raises EInOutError.
 void WriteLogLine(const std::string& fileName, std::string_view text);
+// The same with a time stamp taken earlier (a line that was held back).
+void WriteLogLine(const std::string& fileName, const std::string& stamp, std::string_view text);
 
 // The user's application-data folder + Name + "/", created when missing. Fails with
 // "Cannot create " + the folder in double quotes when it cannot be created.

@@ -348,4 +348,30 @@ std::string TempFolder() {
   return IncludeTrailingPathDelimiter(t && *t ? t : "/tmp");
 }
 
+std::string RealPath(std::string_view path) {
+  std::string full = ExpandFileName(path);
+  // Resolve the longest existing prefix, then add the rest unchanged.
+  std::string head = full, tail;
+  while (!head.empty() && head != "/") {
+    char buf[PATH_MAX];
+    if (::realpath(head.c_str(), buf)) {
+      std::string real = buf;
+      if (tail.empty()) return real;
+      return real == "/" ? "/" + tail : real + "/" + tail;
+    }
+    size_t slash = head.rfind('/');
+    std::string name = head.substr(slash + 1);
+    tail = tail.empty() ? name : name + "/" + tail;
+    head = slash == 0 ? "/" : head.substr(0, slash);
+  }
+  return tail.empty() ? std::string("/") : "/" + tail;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return RealPath(a) == RealPath(b);
+}
+
 }  // namespace tabulon

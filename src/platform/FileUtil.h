@@ -55,5 +55,11 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 std::string ExpandFileName(std::string_view path);    // absolute, without resolving links
 std::string CurrentDirectory();
 std::string TempFolder();
+// The absolute path with links resolved as far as the path exists; the part that
+// does not exist yet is kept as written ("." and ".." folded).
+std::string RealPath(std::string_view path);
+// Whether two paths name one file: the same file when both exist (links and hard
+// links included), else the same real path. Empty paths name nothing.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace tabulon

@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
+#include "platform/Utf8.h"
 #include "textsource/FileSourceOptions.h"
 
 namespace tabulon {
@@ -70,6 +71,14 @@ void TConvertSession::ConfigOne(size_t index) {
   if (OnConfigItem) OnConfigItem(*this);
   if (auto* file = dynamic_cast<TFileSourceOptions*>(&sourceSet_->SourceOptions()))
     if (misc_->LogFile == file->SourceName()) throw EError("Log File can not set to Source Data File.");
+}
+
+void TConvertSession::CheckLogFile(const std::string& logFile) const {
+  if (Trim(logFile).empty()) return;
+  std::string role = sourceSet_->FileRole(logFile);
+  if (role.empty()) role = destSet_->DestOptions().FileRole(logFile);
+  if (!role.empty())
+    throw EError("The log file \"" + logFile + "\" is " + role + " of the session; choose another log file.");
 }
 
 void TConvertSession::LogModels() const {

@@ -53,6 +53,10 @@ class TConvertSession : public TTaskSession {
   // Prepares item `index` for the engine; raises "Log File can not set to Source
   // Data File." when the log file is the source file.
   void ConfigOne(size_t index);
+  // Refuses (EError) a log file that is a file the run reads or writes: a source
+  // file, a file of the source folder that the filter matches, a rejected-rows
+  // file, the database, the SQL file. Paths are compared as real paths.
+  void CheckLogFile(const std::string& logFile) const;
   void AfterConvertOne(size_t index) { itemMap_->FinishItems(index); }
   bool ItemNeedsData() const { return destSet_->DestOptions().NeedWrite(); }
   std::string ItemSourceName() const { return sourceSet_->SourceOptions().SourceShortName(); }

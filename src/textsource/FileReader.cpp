@@ -38,11 +38,13 @@ const std::string& TFileReader::ColumnValue(int index) {
   return ColumnValueNoFileName(index);
 }
 
-std::string TFileReader::BadFileName() const {
-  std::string ext = ExtractFileExt(fileName_);
+std::string BadFileNameOf(const std::string& sourceFile) {
+  std::string ext = ExtractFileExt(sourceFile);
   bool sheetLike = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
-  return ChangeFileExt(fileName_, "") + "_bad" + (sheetLike ? ".csv" : ".txt");
+  return ChangeFileExt(sourceFile, "") + "_bad" + (sheetLike ? ".csv" : ".txt");
 }
+
+std::string TFileReader::BadFileName() const { return BadFileNameOf(fileName_); }
 
 std::string TFileReader::SizeText(uint64_t bytes) {
   char buf[64];

@@ -11,6 +11,9 @@
 
 namespace tabulon {
 
+// The rejected-rows file of a source file (see TFileReader::BadFileName).
+std::string BadFileNameOf(const std::string& sourceFile);
+
 class TFileReader : public TDataReader {
  public:
   // Fails with "Can not find file: " + name or "The file is empty: " + name; else

@@ -6,6 +6,7 @@
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
+#include "textsource/FileReader.h"
 #include "textsource/FileSourceOptions.h"
 
 namespace tabulon {
@@ -97,6 +98,18 @@ std::string TFolderChoiceOptions::ItemTableName(const std::string& path) const {
   std::string rel = RelativeName(path);
   std::string ext = ExtractFileExt(rel);
   return rel.substr(0, rel.size() - ext.size());
+}
+
+std::string TFolderChoiceOptions::FileRole(const std::string& path) const {
+  TFolderScanner probe;
+  probe.Folder = IncludeTrailingPathDelimiter(DataFolder);
+  probe.Mask = Filter;
+  probe.Recursive = Recursive;
+  if (probe.Covers(path))
+    return "a file of the source folder \"" + DataFolder + "\" that the filter \"" + Filter + "\" matches";
+  for (const auto& file : scanner_.Files())
+    if (SameFile(path, BadFileNameOf(file))) return "the rejected-rows file \"" + BadFileNameOf(file) + "\"";
+  return std::string();
 }
 
 void TFolderChoiceOptions::AfterConvert(const std::vector<std::string>& files) {

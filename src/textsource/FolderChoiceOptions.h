@@ -42,6 +42,7 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   // Moves each file to MoveToFolder when MoveFiles is on; a failed move leaves the
   // file where it was and is only logged.
   void AfterConvert(const std::vector<std::string>& files) override;
+  std::string FileRole(const std::string& path) const override;
 
   const TFolderScanner& Scanner() const { return scanner_; }
 

@@ -29,6 +29,29 @@ void TFolderScanner::Scan() {
   ScanFolder(IncludeTrailingPathDelimiter(Folder), maskExt);
 }
 
+bool TFolderScanner::Covers(const std::string& path) const {
+  if (Folder.empty() || path.empty()) return false;
+  std::string file = RealPath(path);
+  std::string root = IncludeTrailingPathDelimiter(RealPath(Folder));
+  if (file.compare(0, root.size(), root) != 0) return false;
+  std::string rest = file.substr(root.size());
+  size_t slash = rest.rfind('/');
+  std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  if (slash != std::string::npos) {
+    if (!Recursive) return false;
+    for (size_t start = 0; start < slash;) {
+      if (rest[start] == '.') return false;  // hidden folders are not scanned
+      size_t next = rest.find('/', start);
+      start = next + 1;
+    }
+  }
+  if (name.empty() || name.find("DS_Store") != std::string::npos) return false;
+  if (!MatchesMask(name, Mask.empty() ? "*" : Mask)) return false;
+  size_t dot = Mask.rfind('.');
+  std::string maskExt = dot == std::string::npos ? std::string() : Mask.substr(dot);
+  return maskExt == ".*" || SameText(ExtractFileExt(name), maskExt);
+}
+
 void TFolderScanner::ScanFolder(const std::string& folder, const std::string& maskExt) {
   if (!DirectoryExists(folder)) return;
   std::vector<std::string> names;

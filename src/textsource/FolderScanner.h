@@ -25,6 +25,10 @@ class TFolderScanner {
   const std::string& FirstFile() const { return firstFile_; }
   // Full paths of the accepted files, in scan order.
   const std::vector<std::string>& Files() const { return files_; }
+  // Whether a scan would take the file at `path`, existing or not: it lies in
+  // Folder (or, when Recursive, a visible sub-folder of it) and its name passes
+  // the mask. Folders are compared by real path.
+  bool Covers(const std::string& path) const;
 
  private:
   void ScanFolder(const std::string& folder, const std::string& maskExt);

@@ -25,6 +25,13 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   virtual std::string ItemTableName(const std::string& path) const { return path; }
   // After a run: what to do with the items converted successfully.
   virtual void AfterConvert(const std::vector<std::string>& files) { (void)files; }
+  // When `path` names a file the run reads or writes beside its items (an item, a
+  // file the choice would take, an item's rejected-rows file): what it is, in
+  // words for a message; else empty.
+  virtual std::string FileRole(const std::string& path) const {
+    (void)path;
+    return std::string();
+  }
 };
 
 }  // namespace tabulon

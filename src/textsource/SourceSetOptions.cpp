@@ -2,8 +2,21 @@
 
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "textsource/FileReader.h"
+#include "textsource/FileSourceOptions.h"
 
 namespace tabulon {
+
+std::string TSourceSetOptions::FileRole(const std::string& path) const {
+  auto* file = dynamic_cast<const TFileSourceOptions*>(source_.get());
+  if (!file || file->SourceFile().empty()) return std::string();
+  if (SameFile(path, file->SourceFile())) return "the source file \"" + file->SourceFile() + "\"";
+  std::string bad = BadFileNameOf(file->SourceFile());
+  if (SameFile(path, bad)) return "the rejected-rows file \"" + bad + "\"";
+  return std::string();
+}
+
+std::string TNItemSourceSetOptions::FileRole(const std::string& path) const { return choice_->FileRole(path); }
 
 void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   source_->SaveToFile(fileName, section);

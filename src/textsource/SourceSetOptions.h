@@ -23,6 +23,10 @@ class TSourceSetOptions : public TDataConvertModel {
   virtual void SelectItem(size_t index) = 0;
   virtual size_t ItemCount() const = 0;
   virtual std::string Location() const = 0;
+  // When `path` names a file the run reads or writes on the source side (a source
+  // file, a file of a source folder, a rejected-rows file): what it is, in words
+  // for a message; else empty.
+  virtual std::string FileRole(const std::string& path) const;
 
  protected:
   std::unique_ptr<TSourceOptions> source_;
@@ -63,6 +67,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   void SelectItem(size_t index) override;
   size_t ItemCount() const override { return choice_->ItemCount(); }
   std::string Location() const override { return choice_->Location(); }
+  std::string FileRole(const std::string& path) const override;
   int IndexOfItem(const std::string& name) const { return choice_->IndexOfItem(name); }
   std::vector<std::string> ItemNames() const { return choice_->ItemNames(); }
   std::string ItemTableName(const std::string& name) const { return choice_->ItemTableName(name); }

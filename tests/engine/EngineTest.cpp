@@ -306,6 +306,18 @@ TEST_F(EngineTest, LogFileMustNotBeTheSource) {
   EXPECT_NE(r->log.find("] Log File can not set to Source Data File.\r\n"), std::string::npos);
 }
 
+// The run page's log (the outputer's file) is checked too, before any line is written.
+TEST_F(EngineTest, OutputerLogThatIsTheSourceRefusesTheRun) {
+  std::string data = Csv("d.csv", 2);
+  std::string before = test::ReadAll(data);
+  auto r = Run("SourceFile=" + data + "\n", [&](TRun& run) { run.outputer.FileName = data; });
+  EXPECT_FALSE(r->ok);
+  EXPECT_TRUE(r->executor.Refused());
+  EXPECT_TRUE(r->Writer().rows.empty());
+  EXPECT_EQ(r->Writer().beforeWork, 0);
+  EXPECT_EQ(test::ReadAll(data), before);
+}
+
 TEST_F(EngineTest, FolderOfFilesIntoOneTarget) {
   ::mkdir(dir.File("in").c_str(), 0700);
   dir.Write("in/a.csv", "id\n1\n2\n");

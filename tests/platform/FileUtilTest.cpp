@@ -124,5 +124,36 @@ TEST(FileUtil, PathPieces) {
   EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
 }
 
+// Two spellings of one file must be found the same, whether or not it exists yet.
+TEST(FileUtil, SameFileComparesRealPaths) {
+  TTempDir dir;
+  std::string data = dir.Write("data.csv", "a\n");
+  ASSERT_EQ(::symlink(dir.Path().c_str(), dir.File("alias").c_str()), 0);
+  ASSERT_EQ(::symlink(data.c_str(), dir.File("link.csv").c_str()), 0);
+  ASSERT_EQ(::link(data.c_str(), dir.File("hard.csv").c_str()), 0);
+  ::mkdir(dir.File("sub").c_str(), 0755);
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {data, dir.File("link.csv"), true},
+      {data, dir.File("hard.csv"), true},
+      {data, dir.File("sub/../data.csv"), true},
+      {data, dir.File("alias/data.csv"), true},
+      {dir.File("new.log"), dir.File("alias/new.log"), true},          // neither exists
+      {dir.File("new.log"), dir.File("alias/sub/../new.log"), true},
+      {dir.File("x/y/new.log"), dir.File("alias/x/y/new.log"), true},  // missing folders too
+      {data, dir.File("new.log"), false},
+      {data, dir.File("sub/data.csv"), false},
+      {data, "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " vs " << c.b;
+  std::string cwd = CurrentDirectory();
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  EXPECT_TRUE(SameFile("data.csv", data));
+  EXPECT_TRUE(SameFile("./later.log", dir.File("alias/later.log")));
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
 }  // namespace
 }  // namespace tabulon

@@ -63,5 +63,39 @@ TEST(FolderScanner, MissingFolderScansAsEmpty) {
   EXPECT_EQ(s.FirstFile(), "");
 }
 
+// Whether a file, existing or not, would be taken by the scan.
+TEST(FolderScanner, CoversWhatAScanWouldTake) {
+  test::TTempDir dir;
+  ::mkdir(dir.File("sub").c_str(), 0755);
+  ::mkdir(dir.File(".hid").c_str(), 0755);
+  TFolderScanner s;
+  s.Folder = dir.Path() + "/";
+  s.Mask = "*.csv";
+  struct Case {
+    std::string path;
+    bool flat, recursive;
+  } cases[] = {
+      {dir.File("new.csv"), true, true},
+      {dir.File("NEW.CSV"), true, true},
+      {dir.File("sub/../new.csv"), true, true},
+      {dir.File("new.csvx"), false, false},
+      {dir.File("new.log"), false, false},
+      {dir.File("sub/x.csv"), false, true},
+      {dir.File("sub/deeper/x.csv"), false, true},
+      {dir.File(".hid/x.csv"), false, false},
+      {dir.File(".DS_Store.csv"), false, false},
+      {dir.Path() + "-other/x.csv", false, false},
+  };
+  for (const auto& c : cases) {
+    s.Recursive = false;
+    EXPECT_EQ(s.Covers(c.path), c.flat) << c.path;
+    s.Recursive = true;
+    EXPECT_EQ(s.Covers(c.path), c.recursive) << c.path << " (recursive)";
+  }
+  s.Mask = "*.*";
+  s.Recursive = false;
+  EXPECT_TRUE(s.Covers(dir.File("new.log")));
+}
+
 }  // namespace
 }  // namespace tabulon

@@ -1,0 +1,100 @@
+// The files around a run of the tabulon executable: a log file that is one of the
+// run's own files is refused before anything runs; files of a folder session are
+// moved after their import.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/TestUtil.h"
+#include "platform/FileUtil.h"
+
+namespace tabulon {
+namespace {
+
+using test::TTempDir;
+
+std::string Query(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : (const unsigned char*)"");
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
+}
+
+class RunFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = dir.File("t.db");
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    sqlite3_exec(h, "create table t (id integer, name text)", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    ::mkdir(dir.File("in").c_str(), 0755);
+    csv = dir.Write("in/a.csv", "id,name\r\n1,Ann\r\n2,Bob\r\n");
+    dir.Write("in/b.csv", "id,name\r\n3,Cy\r\n");
+    one = dir.Write("one.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + csv +
+                                   "\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\nDestTable=t\r\n");
+  }
+  std::string Folder(const std::string& extra = "") {
+    return dir.Write("many.ldm", "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\nDataFolder=" +
+                                     dir.File("in") + "\r\nFilter=*.csv\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\n"
+                                     "DestTable=t\r\n" + extra);
+  }
+  test::TRunResult Tabulon(const std::string& session, const std::string& log) {
+    return test::RunProgram(TABULON_EXE, {"session=" + session, "logfile=" + log, "sqlite_database=" + db}, {}, 120);
+  }
+  std::string Rows() { return Query(db, "select count(*) from t"); }
+
+  TTempDir dir;
+  std::string db, csv, one;
+};
+
+// The log would be imported, or would alter the file it lands in: refused before
+// anything runs, each file left byte for byte as it was.
+TEST_F(RunFilesTest, LogFileThatIsOneOfTheRunsFilesIsRefused) {
+  ASSERT_EQ(::symlink(csv.c_str(), dir.File("alias.csv").c_str()), 0);
+  std::string many = Folder();
+  struct Case {
+    std::string session, log, says;
+  } cases[] = {
+      {one, csv, "is the source file"},
+      {one, dir.File("alias.csv"), "is the source file"},                  // another spelling of it
+      {one, dir.File("in/../in/a.csv"), "is the source file"},
+      {one, dir.File("in/a_bad.txt"), "is the rejected-rows file"},        // not there yet
+      {one, db, "is the database"},
+      {one, one, "is the session file"},
+      {many, dir.File("in/b.csv"), "is a file of the source folder"},
+      {many, dir.File("in/new.CSV"), "is a file of the source folder"},    // would be taken next time
+      {many, dir.File("in/b_bad.txt"), "is the rejected-rows file"},
+  };
+  for (const auto& c : cases) {
+    std::string before = test::ReadAll(c.log);
+    std::string dbBefore = test::ReadAll(db);
+    test::TRunResult r = Tabulon(c.session, c.log);
+    EXPECT_EQ(r.exitCode, 2) << c.log;
+    EXPECT_NE(r.err.find("The log file \"" + c.log + "\" " + c.says), std::string::npos) << c.log << ": " << r.err;
+    EXPECT_EQ(test::ReadAll(c.log), before) << c.log;
+    EXPECT_EQ(FileExists(c.log), !before.empty()) << c.log;
+    EXPECT_EQ(test::ReadAll(db), dbBefore) << c.log;
+    EXPECT_EQ(Rows(), "0") << c.log;
+  }
+}
+
+TEST_F(RunFilesTest, LogFileBesideTheSourcesIsFine) {
+  std::string many = Folder();
+  for (const std::string& log : {dir.File("in/run.log"), dir.File("run.csv")}) {
+    test::TRunResult r = Tabulon(many, log);
+    EXPECT_EQ(r.exitCode, 0) << log << ": " << r.err << test::ReadAll(log);
+    EXPECT_NE(test::ReadAll(log).find("Total Convert Records: 3"), std::string::npos) << test::ReadAll(log);
+  }
+  EXPECT_EQ(Rows(), "6");
+}
+
+}  // namespace
+}  // namespace tabulon
