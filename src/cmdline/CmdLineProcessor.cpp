@@ -347,7 +347,7 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   bool ok = executor->Execute();
   SetCurrentConvertType(nullptr);
   if (executor->Refused()) return ceNothingRan;
-  if (ok && executor->FailedItems().empty()) return ceSuccess;
+  if (ok && executor->FailedItems().empty() && !executor->AfterConvertFailed()) return ceSuccess;
   // Every item failed before a row could be written: nothing ran.
   if (executor->ItemCount() > 0 && executor->HardFailedCount() == executor->ItemCount() &&
       executor->TotalConverted() == 0)

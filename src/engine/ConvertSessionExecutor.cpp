@@ -46,6 +46,7 @@ void TConvertSessionExecutor::WriteRecentCopy() {
 bool TConvertSessionExecutor::Execute() {
   if (TApp::Exists() && TApp::Instance().IsGUI && convertSession_) WriteRecentCopy();
   bool ok = false;
+  refused_ = false;
   if (convertSession_ && outputer_) {
     // Before any line is written: a log that is one of the run's own files would
     // be imported, or would damage what it lands in.
@@ -76,6 +77,12 @@ bool TConvertSessionExecutor::Execute() {
     if (convertOutputer_) {
       convertOutputer_->Status = &converter_.Status();
       convertOutputer_->Attach();
+    }
+    try {
+      convertSession_->SourceSetOptions().BeforeConvert();
+    } catch (const std::exception&) {
+      refused_ = true;
+      throw;
     }
     Convert();
     ok = true;
@@ -120,6 +127,7 @@ void TConvertSessionExecutor::Convert() {
   std::string itemWord = TConvertSessionObjectFactory::ItemWord(session.ConvertTypeOptions().SourceType);
   totalConverted_ = 0;
   hardFailed_ = 0;
+  afterConvertFailed_ = false;
   failed_.clear();
   succeeded_.clear();
   Output("Start Convert");
@@ -180,7 +188,13 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   if (batch_) batch_->ShowTotal(totalConverted_);
-  session.SourceSetOptions().AfterConvert(succeeded_);
+  try {
+    session.SourceSetOptions().AfterConvert(succeeded_);
+  } catch (const std::exception& e) {
+    afterConvertFailed_ = true;
+    Output(e.what());
+    TLog::Global().Error(std::string("In AfterConvert, ") + e.what());
+  }
 }
 
 void TConvertSessionExecutor::Stop() {

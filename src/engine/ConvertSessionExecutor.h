@@ -47,8 +47,11 @@ class TConvertSessionExecutor : public TSessionExecutor {
   const std::vector<std::string>& FailedItems() const { return failed_; }
   // Items that failed before or while converting (not merely partly converted).
   size_t HardFailedCount() const { return hardFailed_; }
-  // The run was refused before anything ran (a log file that is one of its files).
+  // The run was refused before anything ran (a log file that is one of its files,
+  // a folder to move files to that cannot be made).
   bool Refused() const { return refused_; }
+  // The step after the items failed (files imported but not moved).
+  bool AfterConvertFailed() const { return afterConvertFailed_; }
   size_t ItemCount() const { return itemCount_; }
   const std::vector<std::string>& SucceededItems() const { return succeeded_; }
   TGridDataConverter& Converter() { return converter_; }
@@ -67,6 +70,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int64_t totalConverted_ = 0;
   size_t hardFailed_ = 0;
   bool refused_ = false;
+  bool afterConvertFailed_ = false;
   std::vector<std::string> failed_;
   std::vector<std::string> succeeded_;
 };

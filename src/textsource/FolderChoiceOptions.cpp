@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/Log.h"
+#include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
@@ -112,18 +113,34 @@ std::string TFolderChoiceOptions::FileRole(const std::string& path) const {
   return std::string();
 }
 
+void TFolderChoiceOptions::BeforeConvert() {
+  if (!MoveFiles) return;
+  // Checked before any import: a file imported but not moved is imported again
+  // by the next run.
+  if (Trim(MoveToFolder).empty()) throw EError("MoveFiles is on but MoveToFolder is empty: no folder to move the imported files to.");
+  try {
+    ForceDirectories(MoveToFolder);
+  } catch (const std::exception& e) {
+    throw EError("MoveToFolder \"" + MoveToFolder + "\" does not exist and cannot be created: " + e.what());
+  }
+}
+
 void TFolderChoiceOptions::AfterConvert(const std::vector<std::string>& files) {
   if (!MoveFiles) return;
+  std::string failures;
   for (const auto& file : files) {
     std::string dest = IncludeTrailingPathDelimiter(MoveToFolder) + ExtractFileName(file);
     TLog::Global().Debug("Move file " + file + " to " + dest);
     try {
+      ForceDirectories(MoveToFolder);
       MoveFileTo(file, dest, false);
     } catch (const std::exception& e) {
-      // The file stays where it was; the run itself succeeded.
-      TLog::Global().Debug(std::string("Move failed: ") + e.what());
+      // The file stays where it was; the others are still moved.
+      if (!failures.empty()) failures += "\r\n";
+      failures += "Can not move file " + file + " to " + dest + ": " + e.what();
     }
   }
+  if (!failures.empty()) throw EError(failures);
 }
 
 }  // namespace tabulon

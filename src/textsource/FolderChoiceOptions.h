@@ -39,8 +39,11 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   std::string Location() const override { return DataFolder; }
   // The relative name without its extension ("sub/data").
   std::string ItemTableName(const std::string& path) const override;
-  // Moves each file to MoveToFolder when MoveFiles is on; a failed move leaves the
-  // file where it was and is only logged.
+  // With MoveFiles on: creates MoveToFolder (with its parents); fails naming the
+  // folder when it is empty or cannot be created.
+  void BeforeConvert() override;
+  // Moves each file to MoveToFolder when MoveFiles is on. A failed move leaves the
+  // file where it was; after trying every file, one EError names each failure.
   void AfterConvert(const std::vector<std::string>& files) override;
   std::string FileRole(const std::string& path) const override;
 

@@ -23,6 +23,8 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   virtual std::vector<std::string> ItemNames() const = 0;
   virtual std::string Location() const = 0;
   virtual std::string ItemTableName(const std::string& path) const { return path; }
+  // Before a run, when nothing is imported yet: settle what the run will need.
+  virtual void BeforeConvert() {}
   // After a run: what to do with the items converted successfully.
   virtual void AfterConvert(const std::vector<std::string>& files) { (void)files; }
   // When `path` names a file the run reads or writes beside its items (an item, a

@@ -19,6 +19,7 @@ class TSourceSetOptions : public TDataConvertModel {
   explicit TSourceSetOptions(std::unique_ptr<TSourceOptions> source) : source_(std::move(source)) {}
   TSourceOptions& SourceOptions() const { return *source_; }
 
+  virtual void BeforeConvert() {}
   virtual void AfterConvert(const std::vector<std::string>& files) { (void)files; }
   virtual void SelectItem(size_t index) = 0;
   virtual size_t ItemCount() const = 0;
@@ -62,6 +63,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   void Refresh() override { choice_->Refresh(); }
   std::string Describe() const override;
 
+  void BeforeConvert() override { choice_->BeforeConvert(); }
   void AfterConvert(const std::vector<std::string>& files) override { choice_->AfterConvert(files); }
   // Points the source record at item `index` and reads its columns and sample.
   void SelectItem(size_t index) override;

@@ -96,5 +96,48 @@ TEST_F(RunFilesTest, LogFileBesideTheSourcesIsFine) {
   EXPECT_EQ(Rows(), "6");
 }
 
+// Files imported but left in place would be imported again by the next run.
+TEST_F(RunFilesTest, MoveToFolderIsCreatedOrTheRunRefused) {
+  std::string log = dir.File("run.log");
+  std::string blocker = dir.Write("blocker", "a file where a folder should be");
+  struct Case {
+    std::string moveTo;
+    int exit;
+    std::string says;
+  } cases[] = {
+      {blocker + "/done", 2, "MoveToFolder \"" + blocker + "/done\" does not exist and cannot be created: "},
+      {"", 2, "MoveFiles is on but MoveToFolder is empty"},
+  };
+  for (const auto& c : cases) {
+    std::remove(log.c_str());
+    test::TRunResult r = Tabulon(Folder("MoveFiles=1\r\nMoveToFolder=" + c.moveTo + "\r\n"), log);
+    EXPECT_EQ(r.exitCode, c.exit) << c.moveTo;
+    EXPECT_NE(test::ReadAll(log).find(c.says), std::string::npos) << test::ReadAll(log);
+    EXPECT_EQ(Rows(), "0") << c.moveTo;
+    EXPECT_TRUE(FileExists(csv)) << c.moveTo;
+  }
+  std::string done = dir.File("done/2026/12");
+  test::TRunResult r = Tabulon(Folder("MoveFiles=1\r\nMoveToFolder=" + done + "\r\n"), log);
+  EXPECT_EQ(r.exitCode, 0) << test::ReadAll(log);
+  EXPECT_EQ(Rows(), "3");
+  EXPECT_TRUE(FileExists(done + "/a.csv"));
+  EXPECT_TRUE(FileExists(done + "/b.csv"));
+  EXPECT_FALSE(FileExists(csv));
+}
+
+TEST_F(RunFilesTest, AFailedMoveIsReportedAndFailsTheRun) {
+  std::string done = dir.File("done");
+  ::mkdir(done.c_str(), 0755);
+  dir.Write("done/b.csv", "an earlier file of the same name");
+  std::string log = dir.File("run.log");
+  test::TRunResult r = Tabulon(Folder("MoveFiles=1\r\nMoveToFolder=" + done + "\r\n"), log);
+  EXPECT_EQ(r.exitCode, 1);
+  std::string text = test::ReadAll(log);
+  EXPECT_NE(text.find("Can not move file " + dir.File("in/b.csv") + " to " + done + "/b.csv: "), std::string::npos) << text;
+  EXPECT_EQ(test::ReadAll(done + "/b.csv"), "an earlier file of the same name");
+  EXPECT_TRUE(FileExists(dir.File("in/b.csv")));
+  EXPECT_TRUE(FileExists(done + "/a.csv"));  // the others are still moved
+}
+
 }  // namespace
 }  // namespace tabulon

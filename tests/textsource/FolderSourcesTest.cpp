@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "common/TestUtil.h"
+#include "platform/Errors.h"
 #include "log/DebugHelper.h"
 #include "platform/FileUtil.h"
 #include "textsource/FolderChoiceOptions.h"
@@ -78,16 +79,22 @@ TEST(FolderChoiceOptions, AfterConvertMovesAndAFailedMoveLeavesTheFile) {
   f.MoveFiles = true;
   f.MoveToFolder = dir.File("done");
   TDebugHelper::ClearLog();
-  f.AfterConvert({a, b, c});
+  try {
+    f.AfterConvert({a, b, c});
+    ADD_FAILURE() << "a failed move was not reported";
+  } catch (const EError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Can not move file " + c + " to " + dir.File("done/c.csv") + ": ", 0), 0u)
+        << e.what();
+  }
   EXPECT_TRUE(FileExists(dir.File("done/a.csv")));
   EXPECT_TRUE(FileExists(dir.File("done/b.csv")));
   EXPECT_FALSE(FileExists(a));
   EXPECT_TRUE(FileExists(c));  // the target existed: the file stays
   EXPECT_EQ(test::ReadAll(dir.File("done/c.csv")), "already there");
   EXPECT_NE(TDebugHelper::GetLog().find("Move file " + a + " to " + dir.File("done/a.csv")), std::string::npos);
-  f.MoveToFolder = dir.File("missing");
-  f.AfterConvert({b});  // a missing folder: nothing moves, nothing raised
-  EXPECT_TRUE(FileExists(dir.File("done/b.csv")));
+  f.MoveToFolder = dir.File("missing/deeper");
+  f.AfterConvert({c});  // a missing folder is made
+  EXPECT_TRUE(FileExists(dir.File("missing/deeper/c.csv")));
 }
 
 TEST(NItemSourceSetOptions, LoadsPointsAtTheFirstFileAndSelectsItems) {
