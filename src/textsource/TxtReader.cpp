@@ -1,7 +1,8 @@
 // Design note. Next() follows the record rules literally, because previews, the
 // sampling step and the engine rely on their corner cases: the last values stay
-// readable after the file ends, a record cut short by the end of the file is not
-// counted, and a header that is the only line ends the file at once.
+// readable after the file ends, a record cut short by the end of the file still
+// stands (and is counted, so messages name its line), and a header that is the
+// only line ends the file at once.
 #include "textsource/TxtReader.h"
 
 #include "log/Log.h"
@@ -103,7 +104,10 @@ bool TTxtReader::ReadRecord() {
   bool fresh = true;
   const size_t width = columnCountOption_ > 0 ? static_cast<size_t>(columnCountOption_) : 0;
   while (true) {
-    if (!lines_->HasMoreLines()) return false;  // the last parse stands; not counted
+    if (!lines_->HasMoreLines()) {  // cut short by the end: the last parse stands
+      if (!fresh) ++recordsRead_;
+      return false;
+    }
     lines_->ReadLine();
     const std::string& line = lines_->CurrentLine();
     if (IsBlank(line)) {

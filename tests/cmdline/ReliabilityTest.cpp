@@ -231,7 +231,7 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
        {"ErrorsToAllow=3"}, "", {}, 0, 1, "Line 41 of file", -1},
       // The quote makes the last line one value: a row that cannot be converted.
       {"unterminated quote at the end", Rows(5) + "\"6,x,1990-01-01\r\n", {"SourceMultiLine=-1"}, "", {}, 0, 1,
-       "Set Value Error", 6},
+       "Set Value Error, at  Line 7", 6},
       {"stray quotes", Rows(4, "\r\n", [](int i) { return i == 2 ? "2,\"x\"junk,1990-01-01" : i == 3 ? "3,p\"q,1990-01-01" : ""; }),
        {"SourceMultiLine=-1"}, "", {}, 0, 0, "3 records", 3},  // p"q opens a value that runs to the end
       {"rows breaking a constraint",

@@ -110,6 +110,23 @@ TEST(TxtReader, RecordShapes) {
   }
 }
 
+TEST(TxtReader, ARecordCutShortByTheEndIsCounted) {
+  // Its index and position name it, as for any other record.
+  TTempDir dir;
+  for (const char* text : {"a,b\n1,2\n3,\"open\n", "a,b\n1,2\n3,\"open\nmore\n"}) {
+    TTxtReader r;
+    Configure(r, dir.Write("d.csv", text), {.header = true, .multiLine = true});
+    r.Open();
+    r.Next();
+    ASSERT_TRUE(r.HasNext());
+    EXPECT_EQ(r.ColumnValue(0), "3");
+    EXPECT_EQ(r.CurrentIndex(), 2);
+    EXPECT_EQ(r.PositionText(), " Line 3");
+    r.Next();
+    EXPECT_FALSE(r.HasNext());
+  }
+}
+
 TEST(TxtReader, IndexesCountsAndRewind) {
   TTempDir dir;
   std::string file = dir.Write("d.csv", "a,b\n1,2\n3,4\n\n5,6\n");
