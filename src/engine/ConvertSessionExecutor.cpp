@@ -1,5 +1,7 @@
 #include "engine/ConvertSessionExecutor.h"
 
+#include <algorithm>
+
 #include "app/App.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "engine/ConvertItem.h"
@@ -170,6 +172,13 @@ void TConvertSessionExecutor::Convert() {
       TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) + "): " + e.what());
     }
     totalConverted_ += session.ItemNeedsData() ? converter_.Status().ConvertedRows : 0;
+    if (converter_.LostOfEarlierItems() > 0) {
+      // Their rows went with the lost transaction: they must not count as
+      // imported (nor be moved away as done).
+      totalConverted_ -= std::min(totalConverted_, converter_.LostOfEarlierItems());
+      failed_.insert(failed_.end(), succeeded_.begin(), succeeded_.end());
+      succeeded_.clear();
+    }
     bool partly = converter_.Stopped || converter_.Faulted() || converter_.Status().ErrorRows > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     ReportItem(partly ? "Partly" : "Success");

@@ -263,8 +263,11 @@ void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
   if (fault.RowsNotSaved > 0) {
     lostWritten_ += fault.RowsNotSaved;
     status_.NotSavedRows += fault.RowsNotSaved;
-    text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written from" + firstUnsaved_ +
-            (inLoop ? " up to" + where : " on") + " are not saved: the database undid their transaction.";
+    // In a folder run into one table the lost rows may also be of earlier files.
+    std::string span = firstUnsaved_.empty() ? " since the last commit"
+                                             : " from" + firstUnsaved_ + (inLoop ? " up to" + where : " on");
+    text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written" + span +
+            " are not saved: the database undid their transaction.";
   }
   firstUnsaved_.clear();
   if (inLoop) text += "\r\nThe import stopped at" + where + ": the rest of the source is not read.";

@@ -81,7 +81,9 @@ class TGridDataConverter : public TIterativeConverter {
   bool HasNoRowCount() override;
   void CalcTotalRows() override;
   int64_t CurrentIndex() override;
-  int64_t ConvertedCount() override { return written_ - lostWritten_; }
+  int64_t ConvertedCount() override { return written_ > lostWritten_ ? written_ - lostWritten_ : 0; }
+  // Rows of earlier items into the same table that this item's lost transaction undid.
+  int64_t LostOfEarlierItems() const { return lostWritten_ > written_ ? lostWritten_ - written_ : 0; }
 
  private:
   void ReadError(const std::string& error);

@@ -345,6 +345,33 @@ TEST_F(EngineTest, FolderOfFilesIntoOneTarget) {
   EXPECT_NE(log.find("] Total Convert Records: 4\r\n"), std::string::npos);
 }
 
+TEST_F(EngineTest, FolderIntoOneTableWhoseLastCommitFails) {
+  // The one transaction spans the files: its loss takes rows of earlier files too.
+  ::mkdir(dir.File("in").c_str(), 0700);
+  dir.Write("in/a.csv", "id\n1\n2\n");
+  dir.Write("in/b.csv", "id\n3\n");
+  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
+                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  auto session = factory.LoadSession(file);
+  auto& writer = static_cast<TMemoryDestOptions&>(session->DestSetOptions().DestOptions()).writer;
+  writer.commitEvery = 100;
+  writer.failFinish = true;
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  outputer.FileName = dir.File("folder.log");
+  executor.SetOutputer(&outputer);
+  executor.SetSession(session.get());
+  EXPECT_TRUE(executor.Execute());
+  EXPECT_TRUE(writer.rows.empty());
+  EXPECT_EQ(executor.TotalConverted(), 0);
+  std::string log = test::ReadAll(outputer.FileName);
+  EXPECT_NE(log.find("3 rows written since the last commit are not saved"), std::string::npos) << log;
+  EXPECT_NE(log.find("] Total Convert Records: 0\r\n"), std::string::npos) << log;
+  // Both files are "Failed (partly)": the first one's rows went with the transaction.
+  EXPECT_EQ(executor.FailedItems().size(), 2u);
+  EXPECT_TRUE(executor.SucceededItems().empty());
+}
+
 TEST(EngineTexts, ElapsedAndProgressSteps) {
   EXPECT_EQ(ElapsedText(3725000), "01:02:05");
   EXPECT_EQ(ElapsedText(0), "00:00:00");
