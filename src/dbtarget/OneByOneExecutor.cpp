@@ -31,9 +31,11 @@ std::string_view TrimView(std::string_view s) {
 // The number markers that stand for NULL in number fields.
 bool IsNullNumber(std::string_view t) { return t.empty() || t == "-" || t == "--" || SameText(t, "N/A"); }
 
-// The text between the first "(" and the next ")" ("(1,234)" -> "1,234"); the
-// text itself when it has no "(".
+// The text between the first "(" and the next ")" ("NumberInt(5)" -> "5"); the
+// text itself when it has no "(", or when it is wholly in parentheses, which the
+// number parser reads as an accounting negative ("(12)" -> -12).
 std::string_view InsideParentheses(std::string_view t) {
+  if (t.size() >= 2 && t.front() == '(' && t.back() == ')') return t;
   size_t open = t.find('(');
   if (open == std::string_view::npos) return t;
   size_t close = t.find(')', open + 1);
@@ -313,20 +315,18 @@ void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string
       }
       return;
 
-    // 4. Integers: a result longer than 9 characters is bound as a string, so
-    // the database reads numbers beyond 32 bits itself.
+    // 4. Integers, in the 64-bit range: beyond it SQLite would keep a rounded
+    // real in an integer column.
     case TRule::Integer: {
       std::string_view t = TrimView(text);
       if (IsNullNumber(t)) return;
       std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
-      if (number.size() > 9) {
-        if (!IsIntegerText(number)) throw EConvertError("'" + number + "' is not a valid integer value");
-        asText(number);
+      if (ReadInt64(number, v.Integer)) {
+        v.Kind = TParam::Kind::Integer;
         return;
       }
-      if (!ReadInt64(number, v.Integer)) throw EConvertError("'" + number + "' is not a valid integer value");
-      v.Kind = TParam::Kind::Integer;
-      return;
+      if (IsIntegerText(number)) throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
+      throw EConvertError("'" + number + "' is not a valid integer value");
     }
 
     // 5. Booleans.
@@ -347,9 +347,13 @@ void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string
       std::string_view t = TrimView(text);
       if (IsNullNumber(t)) return;
       std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
-      if (IsIntegerText(number) && ReadInt64(number, v.Integer)) {
-        v.Kind = TParam::Kind::Integer;
-        return;
+      if (IsIntegerText(number)) {
+        if (ReadInt64(number, v.Integer)) {
+          v.Kind = TParam::Kind::Integer;
+          return;
+        }
+        if (field.Type == ftLargeint)
+          throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
       }
       if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
         throw EConvertError("'" + number + "' is not a valid floating point value");

@@ -73,6 +73,20 @@ bool IsNumericLiteral(std::string_view s) {
   return i == n;
 }
 
+// False for a text of digits (with a sign) beyond the 64-bit range; true for
+// anything else.
+bool FitsInt64(std::string_view s) {
+  std::string_view d = s;
+  if (!d.empty() && (d[0] == '-' || d[0] == '+')) d.remove_prefix(1);
+  if (d.empty()) return true;
+  for (char c : d)
+    if (c < '0' || c > '9') return true;
+  if (s[0] == '+') s.remove_prefix(1);
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
 // The formats whose SQLite rendering is the value itself (see IdentityDate).
 bool IsIdentityDateFormat(std::string_view format) {
   static const std::string_view formats[] = {
@@ -85,17 +99,31 @@ bool IsIdentityDateFormat(std::string_view format) {
   return false;
 }
 
-// ASCII, no control characters or blanks except single spaces inside: such a
-// value reads the same before and after the parser's rebuilding and trimming.
+// Already in the stored form: "yyyy-mm-dd", optionally " hh:mm", ":ss" and a
+// fraction, or "hh:mm:ss"; every part with its two digits. Such a value reads
+// the same before and after the parser's rebuilding.
 bool IsPlainDateText(std::string_view v) {
-  if (v.empty() || v.front() == ' ' || v.back() == ' ') return false;
-  char previous = 0;
-  for (char ch : v) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 || c < 32 || c == 127 || (c == ' ' && previous == ' ')) return false;
-    previous = ch;
+  auto digits = [&](size_t at, size_t n) {
+    if (at + n > v.size()) return false;
+    for (size_t k = at; k < at + n; ++k)
+      if (v[k] < '0' || v[k] > '9') return false;
+    return true;
+  };
+  size_t i = 0;
+  if (digits(0, 4) && v.size() >= 10 && v[4] == '-' && digits(5, 2) && v[7] == '-' && digits(8, 2)) {
+    i = 10;
+    if (i == v.size()) return true;
+    if (v[i] != ' ') return false;
+    ++i;
   }
-  return true;
+  if (!(digits(i, 2) && i + 5 <= v.size() && v[i + 2] == ':' && digits(i + 3, 2))) return false;
+  i += 5;
+  if (i == v.size()) return true;
+  if (!(v[i] == ':' && digits(i + 1, 2))) return false;
+  i += 3;
+  if (i == v.size()) return true;
+  if (v[i] != '.' || i + 1 == v.size()) return false;
+  return digits(i + 1, v.size() - i - 1);
 }
 
 }  // namespace
@@ -415,14 +443,28 @@ TDateTime TSqlCreator::ParseDate(int fieldIndex, const std::string& value) {
 std::string TSqlCreator::ParseNumber(int fieldIndex, std::string_view value, std::string_view target) {
   CheckIndex(fieldIndex);
   TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
-  if (f.NumberFormat == TNumberFormat::nfUndefined) {
-    f.NumberFormat = numberParser_.DetectFormat(value);
-    TLog::Global().Debug("In TSqlCreator.ParseNumber, " + Fields()[static_cast<size_t>(fieldIndex)] + " => " +
-                         NumberFormatName(f.NumberFormat));
+  // Each value is read in the notation it shows; only a value that reads either
+  // way ("1,234") takes the column's, which its first value that shows one decides.
+  TNumberNotation own = numberParser_.Notation(value);
+  TNumberFormat format = own.Format;
+  if (format == TNumberFormat::nfUndefined)
+    format = f.NumberFormat != TNumberFormat::nfUndefined ? f.NumberFormat : numberParser_.MachineFormat();
+  TLogger& log = TLog::Global();
+  if (!f.NumberLogged) {
+    f.NumberLogged = true;
+    f.LoggedNumberFormat = format;
+    log.Debug("In TSqlCreator.ParseNumber, " + Fields()[static_cast<size_t>(fieldIndex)] + " => " +
+              NumberFormatName(format));
+  } else if (own.Shown && own.Format != f.LoggedNumberFormat && !f.OtherNumberLogged) {
+    f.OtherNumberLogged = true;
+    log.Debug("In TSqlCreator.ParseNumber, " + Fields()[static_cast<size_t>(fieldIndex)] + ": '" +
+              std::string(value) + "' is written in " + NumberFormatName(own.Format) + " and read so");
   }
+  if (own.Shown && f.NumberFormat == TNumberFormat::nfUndefined) f.NumberFormat = own.Format;
   // Plain numbers on a machine with the point as decimal separator come out of
   // the parser as they went in.
-  if (f.NumberFormat == TNumberFormat::nfNormal && !value.empty() && numberParser_.DecimalSeparator() == ".") {
+  if (format == TNumberFormat::nfNormal && !value.empty() && numberParser_.DecimalSeparator() == "." &&
+      value.back() != '-') {
     bool plain = true;
     for (char c : value)
       if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
@@ -431,7 +473,7 @@ std::string TSqlCreator::ParseNumber(int fieldIndex, std::string_view value, std
       }
     if (plain) return std::string(value);
   }
-  return numberParser_.Normalize(value, f.NumberFormat, target);
+  return numberParser_.Normalize(value, format, target);
 }
 
 TFieldType TSqlCreator::GetFieldType(int fieldIndex) const {
@@ -522,7 +564,8 @@ std::string TSqlCreator::ApplyValue(const std::string& sql, int fieldIndex, cons
     ReplaceLineBreaks(v);
     std::string r = AsciiLower(Trim(v));
     size_t open = r.find('(');
-    if (open != std::string::npos) {
+    // Wholly in parentheses is an accounting negative, which the parser reads.
+    if (open != std::string::npos && !(open == 0 && r.back() == ')')) {
       size_t close = r.find(')', open + 1);
       v = r.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     }
@@ -534,6 +577,8 @@ std::string TSqlCreator::ApplyValue(const std::string& sql, int fieldIndex, cons
       if (!IsNumericLiteral(literal))
         throw EConvertError("'" + Trim(v) + "' is not a valid " +
                             (IsIntegerBindType(f.Type) ? "integer value" : "floating point value"));
+      if ((IsIntegerBindType(f.Type) || f.Type == ftLargeint) && !FitsInt64(literal))
+        throw EConvertError("'" + Trim(value) + "' is out of range for an integer field");
     }
   } else if (v != "null") {
     literal = QuotedText(v);

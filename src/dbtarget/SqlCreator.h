@@ -88,9 +88,11 @@ class TSqlCreator {
   // Value as a date and time; a field without a date format gets the format
   // detected from this value, kept for the rest of the run.
   TDateTime ParseDate(int fieldIndex, const std::string& value);
-  // Value in the number format of the field (detected from the field's first
-  // value of the run and logged once), for Target "SQL" (plain form) or "DB" (the
-  // system's number format).
+  // Value as a number text for Target "SQL" (plain form) or "DB" (the system's
+  // number format). A value is read in the notation it shows; one that reads
+  // either way ("1,234") in the column's, set by the first value of the run that
+  // shows one (the machine's until then). The notation is logged once per field,
+  // and once more when a value of another notation turns up.
   std::string ParseNumber(int fieldIndex, std::string_view value, std::string_view target);
 
   TFieldType GetFieldType(int fieldIndex) const;
@@ -133,7 +135,11 @@ class TSqlCreator {
     TKind Kind = TKind::Text;
     std::optional<std::string> NullText;
     std::string DateFormat;
+    // The notation of the column: its first value that showed one.
     TNumberFormat NumberFormat = TNumberFormat::nfUndefined;
+    TNumberFormat LoggedNumberFormat = TNumberFormat::nfUndefined;
+    bool NumberLogged = false;
+    bool OtherNumberLogged = false;
     // SQLite's rendering of this format gives back every value unchanged that
     // holds no blanks but single inner spaces (ISO layouts): no parsing needed.
     bool IdentityDate = false;

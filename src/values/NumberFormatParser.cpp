@@ -62,20 +62,82 @@ void ReplaceChar(std::string& s, char from, std::string_view to) {
   s.swap(r);
 }
 
-// "12-" -> "-12"; then dots (grouping) dropped and the comma becomes the point.
-std::string CommaConversion(std::string_view text) {
+// A plain number's text with its sign in front: "(12)" and "12-" are negative
+// (the trailing minus keeps the text before its first "-"); grouping separators
+// dropped and the decimal one written as a point.
+std::string DecimalText(std::string_view text, bool commaDecimal) {
+  std::string_view t = TrimView(text);
+  bool parentheses = t.size() >= 2 && t.front() == '(' && t.back() == ')';
+  if (parentheses) t = TrimView(t.substr(1, t.size() - 2));
   std::string s;
-  if (!text.empty() && text.back() == '-') {
-    s.reserve(text.size());
+  s.reserve(t.size() + 2);
+  if (parentheses) s.push_back('-');
+  if (!t.empty() && t.back() == '-') {
     s.push_back('-');
-    s.append(text.substr(0, text.find('-')));
+    s.append(t.substr(0, t.find('-')));
   } else {
-    s.assign(text);
+    s.append(t);
   }
-  RemoveChar(s, '.');
-  for (char& ch : s)
-    if (ch == ',') ch = '.';
+  if (commaDecimal) {
+    RemoveChar(s, '.');
+    for (char& ch : s)
+      if (ch == ',') ch = '.';
+  } else {
+    RemoveChar(s, ',');
+  }
   return s;
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal notation of a plain number's mantissa (no sign, no exponent), or
+// false when the text is no plain number.
+bool PlainNotation(std::string_view m, bool exponent, TNumberNotation& out) {
+  size_t commas = 0, points = 0, digits = 0;
+  char last = 0;
+  for (char c : m) {
+    if (IsDigit(c))
+      ++digits;
+    else if (c == ',')
+      ++commas, last = c;
+    else if (c == '.')
+      ++points, last = c;
+    else
+      return false;
+  }
+  if (digits == 0) return false;
+  using enum TNumberFormat;
+  if (commas == 0 && points == 0) {
+    out = {nfNormal, false};
+  } else if (commas > 0 && points > 0) {
+    out = {last == ',' ? nfNethedland : nfNormal, true};  // the last one is the decimal separator
+  } else {
+    const char sep = commas > 0 ? ',' : '.';
+    const TNumberFormat decimal = sep == ',' ? nfNethedland : nfNormal;
+    const TNumberFormat grouping = sep == ',' ? nfNormal : nfNethedland;
+    size_t first = m.find(sep);
+    std::string_view head = m.substr(0, first);
+    if (commas + points == 1) {
+      std::string_view tail = m.substr(first + 1);
+      if (tail.empty())
+        out = {nfNormal, false};  // "12," reads as 12 either way
+      else if (exponent || tail.size() != 3 || head.empty() || head.size() > 3 || head == "0")
+        out = {decimal, true};  // no thousands group can look like that
+      else
+        out = {nfUndefined, false};
+    } else {
+      // Several: thousands groups when every group after the first has three digits.
+      bool groups = !exponent && !head.empty() && head.size() <= 3;
+      for (size_t p = first; groups && p != std::string_view::npos;) {
+        size_t next = m.find(sep, p + 1);
+        size_t len = (next == std::string_view::npos ? m.size() : next) - p - 1;
+        groups = len == 3;
+        p = next;
+      }
+      out = groups ? TNumberNotation{grouping, true} : TNumberNotation{nfNormal, false};
+    }
+  }
+  return true;
 }
 
 // The text after the first occurrence of `marker`, without one final ")"; empty
@@ -189,41 +251,68 @@ TNumberFormatParser::TNumberFormatParser() : decimalSeparator_(SystemLocale().De
 }
 
 TNumberFormat TNumberFormatParser::DetectFormat(std::string_view text) const {
-  // 1. Decimal comma or trailing minus.
-  if (!text.empty() && text.back() == '-') return TNumberFormat::nfNethedland;
-  size_t comma = text.find(',');
-  if (comma != std::string_view::npos) {
-    std::string_view after = text.substr(comma + 1);
-    if (!after.empty()) {
-      size_t length = Utf8Length(after);
-      if (length != 3 && after.find(',') == std::string_view::npos) return TNumberFormat::nfNethedland;
-      if (length == 3 && (text.substr(0, comma) == "0" || commaSystem_)) return TNumberFormat::nfNethedland;
-    }
+  TNumberNotation n = Notation(text);
+  return n.Format == TNumberFormat::nfUndefined ? MachineFormat() : n.Format;
+}
+
+TNumberNotation TNumberFormatParser::Notation(std::string_view text) const {
+  // A plain number: quotes, parentheses and a sign around digits and separators,
+  // maybe an exponent (which makes it no hexadecimal number).
+  std::string_view s = TrimView(text);
+  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front())
+    s = TrimView(s.substr(1, s.size() - 2));
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') s = TrimView(s.substr(1, s.size() - 2));
+  if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+    s.remove_prefix(1);
+  else if (!s.empty() && s.back() == '-')
+    s.remove_suffix(1);
+  bool exponent = false;
+  size_t e = s.find_first_of("eE");
+  if (e != std::string_view::npos && e > 0) {
+    std::string_view x = s.substr(e + 1);
+    if (!x.empty() && (x[0] == '-' || x[0] == '+')) x.remove_prefix(1);
+    exponent = !x.empty();
+    for (char c : x) exponent = exponent && IsDigit(c);
+    if (exponent) s = s.substr(0, e);
   }
-  // 2. Yes/no words.
+  TNumberNotation n;
+  if (PlainNotation(s, exponent, n)) return n;
+
+  using enum TNumberFormat;
+  // Yes/no words.
   std::string_view trimmed = TrimView(text);
   if (trimmed.size() <= 5) {
     std::string lower = AsciiLower(trimmed);
     static const char* const words[] = {"true", "false", "y", "n", "yes", "no", "\xE6\x98\xAF", "\xE5\x90\xA6"};
     for (const char* w : words)
-      if (lower == w) return TNumberFormat::nfBoolean;
+      if (lower == w) return {nfBoolean, false};
   }
-  // 3. Hexadecimal: digits and upper-case A-F, at least one letter.
+  // Hexadecimal: digits and upper-case A-F, at least one letter.
   bool letter = false, allHex = !text.empty();
   for (char c : text) {
     if (c >= 'A' && c <= 'F')
       letter = true;
-    else if (c < '0' || c > '9') {
+    else if (!IsDigit(c)) {
       allHex = false;
       break;
     }
   }
-  if (allHex && letter) return TNumberFormat::nfHex;
-  // 4.-6. Prefixes.
-  if (StartsWith(trimmed, "$") || StartsWith(trimmed, "US$")) return TNumberFormat::nfDollar;
-  if (StartsWith(trimmed, "NumberInt")) return TNumberFormat::nfNumberInt;
-  if (StartsWith(trimmed, "NumberLong")) return TNumberFormat::nfNumberLong;
-  return TNumberFormat::nfNormal;
+  if (allHex && letter) return {nfHex, false};
+  if (StartsWith(trimmed, "$") || StartsWith(trimmed, "US$")) return {nfDollar, false};
+  if (StartsWith(trimmed, "NumberInt")) return {nfNumberInt, false};
+  if (StartsWith(trimmed, "NumberLong")) return {nfNumberLong, false};
+  // Texts that are no numbers keep the old comma rule: they fail later either way.
+  if (!text.empty() && text.back() == '-') return {nfNethedland, false};
+  size_t comma = text.find(',');
+  if (comma != std::string_view::npos) {
+    std::string_view after = text.substr(comma + 1);
+    if (!after.empty()) {
+      size_t length = Utf8Length(after);
+      if (length != 3 && after.find(',') == std::string_view::npos) return {nfNethedland, false};
+      if (length == 3 && (text.substr(0, comma) == "0" || commaSystem_)) return {nfNethedland, false};
+    }
+  }
+  return {nfNormal, false};
 }
 
 std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat format, std::string_view mode) const {
@@ -231,9 +320,9 @@ std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat 
   std::string s;
   switch (format) {
     case TNumberFormat::nfNethedland:
-      s = CommaConversion(text);
-      // A decimal-comma machine reads its own form, but not a trailing minus or
-      // grouping dots: only those are rewritten.
+    case TNumberFormat::nfNormal:
+    case TNumberFormat::nfUndefined:
+      s = DecimalText(text, format == TNumberFormat::nfNethedland);
       if (db && commaSystem_)
         for (char& ch : s)
           if (ch == '.') ch = ',';
@@ -249,8 +338,18 @@ std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat 
       s = FloatToText(static_cast<double>(ReadHex(text)), db ? std::string_view(decimalSeparator_) : ".");
       break;
     case TNumberFormat::nfDollar: {
+      // The amount after the sign is read in the notation it shows.
       size_t p = text.find('$');
-      s.assign(p == std::string_view::npos ? text : text.substr(p + 1));
+      std::string_view amount = p == std::string_view::npos ? text : text.substr(p + 1);
+      TNumberFormat own = DetectFormat(amount);
+      if (own == TNumberFormat::nfNethedland || own == TNumberFormat::nfNormal) {
+        s = DecimalText(amount, own == TNumberFormat::nfNethedland);
+        if (db && commaSystem_)
+          for (char& ch : s)
+            if (ch == '.') ch = ',';
+      } else {
+        s.assign(amount);
+      }
       break;
     }
     case TNumberFormat::nfNumberInt:
@@ -258,16 +357,6 @@ std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat 
       break;
     case TNumberFormat::nfNumberLong:
       s = AfterMarker(text, "NumberLong(");
-      break;
-    case TNumberFormat::nfNormal:
-    case TNumberFormat::nfUndefined:
-      s.assign(text);
-      if (db && commaSystem_) {
-        for (char& ch : s)
-          if (ch == '.') ch = ',';
-      } else {
-        RemoveChar(s, ',');
-      }
       break;
   }
   if (db && replacePoint_) ReplaceChar(s, '.', decimalSeparator_);

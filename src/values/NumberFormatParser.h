@@ -25,6 +25,17 @@ enum class TNumberFormat {
 // The member's name, e.g. "nfHex" (for log lines).
 std::string NumberFormatName(TNumberFormat format);
 
+// What one value shows of its notation. For a plain number (digits, "." and ",",
+// a sign in front or behind, parentheses, an exponent) Format is nfNethedland
+// (decimal comma) or nfNormal (decimal point) and Shown tells whether the value
+// decides that by itself; Format is nfUndefined for a value that reads either way
+// ("1,234", "1.234": one separator followed by exactly three digits). Other texts
+// get the notation DetectFormat's other rules give, with Shown false.
+struct TNumberNotation {
+  TNumberFormat Format = TNumberFormat::nfUndefined;
+  bool Shown = false;
+};
+
 class TNumberFormatParser {
  public:
   // Takes the system decimal separator from SystemLocale() once; later locale
@@ -34,11 +45,19 @@ class TNumberFormatParser {
   // The separator this parser works with.
   const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
-  // The notation of Text; never nfUndefined. Never fails.
+  // The notation of Text; never nfUndefined. A value that reads either way takes
+  // the machine's decimal separator. Never fails.
   TNumberFormat DetectFormat(std::string_view text) const;
+  // The notation of Text as far as the value itself shows it (see TNumberNotation).
+  TNumberNotation Notation(std::string_view text) const;
+  // The decimal notation of this machine: nfNethedland when its separator is ",".
+  TNumberFormat MachineFormat() const {
+    return commaSystem_ ? TNumberFormat::nfNethedland : TNumberFormat::nfNormal;
+  }
 
   // Rewrites Text written in Format. Mode "DB" gives the system's own number
-  // format; any other mode the plain form. Then enclosing single quotes, then
+  // format; any other mode the plain form. A value in parentheses or with a
+  // trailing minus is negative. Then enclosing single quotes, then
   // enclosing double quotes are removed (a doubled quote inside becomes one) and
   // surrounding blanks trimmed.
   // Raises EConvertError "'$" + Text + "' is not a valid integer value" when Format

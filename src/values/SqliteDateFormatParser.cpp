@@ -37,19 +37,28 @@ void TSqliteDateFormatParser::ConvertValue() {
   TDateComponents c;
   // A value that does not fit its layout is kept as it came.
   if (!ExtractComponents(value, row, c)) return;
+  // Two digits for every part but the year and the fraction, so that SQLite's
+  // date functions read the text and it sorts as a date.
+  auto two = [](std::string& o, std::string_view part) {
+    if (part.size() == 1 && part[0] >= '0' && part[0] <= '9') o.push_back('0');
+    o.append(part);
+  };
   std::string& out = Scratch();
   out.clear();
   if (!c.Year.empty()) {
     out += c.Year;
-    if (!c.Month.empty()) out.append(1, '-').append(c.Month);
-    if (!c.Day.empty()) out.append(1, '-').append(c.Day);
+    if (!c.Month.empty()) out.push_back('-'), two(out, c.Month);
+    if (!c.Day.empty()) out.push_back('-'), two(out, c.Day);
   }
   if (!c.Hour.empty()) {
-    out.append(1, ' ').append(c.Hour);
+    out.push_back(' ');
+    two(out, c.Hour);
     if (!c.Minute.empty()) {
-      out.append(1, ':').append(c.Minute);
+      out.push_back(':');
+      two(out, c.Minute);
       if (!c.Second.empty()) {
-        out.append(1, ':').append(c.Second);
+        out.push_back(':');
+        two(out, c.Second);
         if (!c.Fraction.empty()) out.append(1, '.').append(c.Fraction);
       }
     }

@@ -114,14 +114,14 @@ TEST_F(DBWriterTest, AppendBindsEveryTypeAndConvertsNumbersAndDates) {
   EXPECT_FALSE(writer.WritesInBatches());
   auto errors = Write({
       {"42", "1,5", "Ann", "31.12.2020", "12/31/20 11:59:00 PM", "true", "memo", "9007199254740993"},
-      {" 7 ", "2.500,25", "", "", "N/A", "0", "", "(12)"},  // the notation of the first value
+      {" 7 ", "2.500,25", "", "", "N/A", "0", "", "(12)"},  // an accounting negative
       {"", "-", "null", "1900-01-01", "--", "N/A", "(null)", "-"},
   });
   EXPECT_EQ(errors, (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(Select("select i, typeof(i), f, s, d, dt, b, m, big, typeof(big) from t"),
             (TRows{{"42", "integer", "1.5", "Ann", "2020-12-31", "2020-12-31 23:59:00", "1", "memo",
                     "9007199254740993", "integer"},
-                   {"7", "integer", "2500.25", "", "<null>", "<null>", "0", "", "12", "integer"},
+                   {"7", "integer", "2500.25", "", "<null>", "<null>", "0", "", "-12", "integer"},
                    {"<null>", "null", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "<null>", "null"}}));
 }
 
@@ -137,7 +137,9 @@ TEST_F(DBWriterTest, BindingRulesByFieldType) {
     TParam::Kind kind;
     std::string value;  // text form of what was bound
   } cases[] = {
-      {0, "70707070707", TParam::Kind::Text, "70707070707"},  // longer than 9 characters
+      {0, "70707070707", TParam::Kind::Integer, "70707070707"},  // beyond 32 bits
+      {0, "9223372036854775807", TParam::Kind::Integer, "9223372036854775807"},
+      {0, "-9223372036854775808", TParam::Kind::Integer, "-9223372036854775808"},
       {0, "707070707", TParam::Kind::Integer, "707070707"},
       {0, "NumberInt(5)", TParam::Kind::Integer, "5"},
       {0, "(null)", TParam::Kind::Null, ""},
@@ -203,6 +205,32 @@ TEST_F(DBWriterTest, BadValuesFailTheirRowAloneWithTheFieldAndTheReason) {
                         "",
                     }));
   EXPECT_EQ(Select("select i, s from t"), (TRows{{"1", "a"}, {"5", "g"}}));
+}
+
+// Beyond 64 bits an integer column would keep a rounded real: the row fails
+// instead. A real column takes such a number as a real.
+TEST_F(DBWriterTest, IntegersBeyondSixtyFourBitsFailTheirRow) {
+  Exec("create table t (i integer, big bigint, r real)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  auto errors = Write({
+      {"9223372036854775807", "-9223372036854775808", "1"},
+      {"9223372036854775808", "1", "2"},
+      {"1", "100000000000000000000000000", "3"},
+      {"(9223372036854775809)", "1", "4"},
+      {"5", "5", "100000000000000000000000000"},
+  });
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "",
+                        "TOneByOneExecutor.SetValue i\r\n'9223372036854775808' is out of range for an integer field",
+                        "TOneByOneExecutor.SetValue big\r\n'100000000000000000000000000' is out of range for an "
+                        "integer field",
+                        "TOneByOneExecutor.SetValue i\r\n'(9223372036854775809)' is out of range for an integer field",
+                        "",
+                    }));
+  EXPECT_EQ(Select("select i, typeof(i), big, typeof(big), r, typeof(r) from t"),
+            (TRows{{"9223372036854775807", "integer", "-9223372036854775808", "integer", "1.0", "real"},
+                   {"5", "integer", "5", "integer", "1.0e+26", "real"}}));
 }
 
 TEST_F(DBWriterTest, AConstraintViolationFailsOneRowAndTheRunGoesOn) {

@@ -2,6 +2,8 @@
 // each write mode, and the literal form of values (which must never let a value
 // become SQL).
 #include "dbtarget/SqlCreator.h"
+#include "log/Log.h"
+#include "log/MemoryLogAppender.h"
 
 #include <gtest/gtest.h>
 
@@ -126,14 +128,16 @@ TEST_F(ApplyValueTest, LiteralsByFieldKind) {
     const char* literal;
   } cases[] = {
       {0, "12", "12"},
-      {0, "(1,234)", "1234"},  // parentheses dropped, no sign added
+      {0, "(1,234)", "-1234"},  // an accounting negative
+      {0, "NumberInt(5)", "5"},
+      {0, "9223372036854775807", "9223372036854775807"},
       {0, "n/a", "null"},
       {0, " NaN ", "null"},
       {0, "-", "null"},
       {0, "", "null"},
       {1, "2.5", "2.5"},
       {1, "1e3", "1e3"},
-      {2, "1/2/2020", "'2020-1-2'"},
+      {2, "1/2/2020", "'2020-01-02'"},
       {2, "1900-01-01", "null"},
       {2, "N/A", "null"},
       {2, "", "null"},
@@ -164,6 +168,39 @@ TEST_F(ApplyValueTest, LiteralsByFieldKind) {
   EXPECT_EQ(Literal(4, lines), "CAST(X'" + hex + "' AS TEXT)");
 }
 
+// Each value is read in the notation it shows; only values that read either way
+// ("1,234") take the column's, which its first value that shows one decides.
+TEST_F(ApplyValueTest, NumbersAreReadInTheNotationTheyAreWrittenIn) {
+  struct Case {
+    std::vector<const char*> values;
+    std::vector<const char*> literals;
+  } cases[] = {
+      {{"200", "-62,3", "-29,99", "1,234"}, {"200", "-62.3", "-29.99", "1.234"}},  // a bank export
+      {{"1,5", "2.5", "1,234"}, {"1.5", "2.5", "1.234"}},
+      {{"1E5", "10", "FF"}, {"1E5", "10", "255"}},
+      {{"1,234", "1.5", "1,234"}, {"1234", "1.5", "1234"}},  // the machine's point until a value shows one
+      {{"1.234,5", "1.234", "7.5"}, {"1234.5", "1234", "7.5"}},
+      {{"(12)", "(1,234.50)", "12-", "2.5e-3"}, {"-12", "-1234.50", "-12", "2.5e-3"}},
+  };
+  for (const auto& c : cases) {
+    creator.Prepare();  // a new run: the column has no notation yet
+    for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(Literal(1, c.values[i]), c.literals[i]) << c.values[i];
+  }
+}
+
+TEST_F(ApplyValueTest, NotationLoggedOnceAndOnceMoreForAnother) {
+  TMemoryLogAppender log(0, llDebug);
+  TLog::Global().AddAppender(&log);
+  for (const char* v : {"200", "3", "-62,3", "-29,99", "1.5"}) Literal(1, v);
+  TLog::Global().RemoveAppender(&log);
+  std::string text = log.GetText();
+  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, f => nfNormal\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("In TSqlCreator.ParseNumber, f: '-62,3' is written in nfNethedland and read so\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(log.LineCount(), 2u) << text;
+}
+
 TEST_F(ApplyValueTest, NullTextsPerField) {
   table.NullTexts.Put("s", "NULL");
   table.NullTexts.Put("b", "NA");
@@ -187,6 +224,9 @@ TEST_F(ApplyValueTest, ValuesThatAreNotNumbersNeverBecomeSql) {
       {1, "1.2.3", "'1.2.3' is not a valid floating point value"},
       {1, "0x10", "'0x10' is not a valid floating point value"},
       {3, "maybe", "'maybe' is not a valid boolean value"},
+      {0, "9223372036854775808", "'9223372036854775808' is out of range for an integer field"},
+      {0, " -9223372036854775809", "'-9223372036854775809' is out of range for an integer field"},
+      {0, "100000000000000000000000000", "'100000000000000000000000000' is out of range for an integer field"},
   };
   for (const auto& c : cases) {
     try {

@@ -149,7 +149,7 @@ TEST_F(SqlWriterTest, TheSqliteShellReadsTheValuesBack) {
   }
   EXPECT_EQ(back, (TRows{{"1", "O'Brien", "Tom'&Jerry", "1.5", "2020-12-31"},
                          {"2", "a\r\nb", "line\nfeed", "-2.0", "2021-02-01"},
-                         {"3", "x'); drop table t; --", "\r", "3.0", "<null>"},
+                         {"3", "x'); drop table t; --", "\r", "-3.0", "<null>"},
                          {"4", ":p_name_0 '' \"q\" ;", "\xE4\xB8\xAD\xE6\x96\x87 \xD0\x96 caf\xC3\xA9", "1000.0", "<null>"},
                          {"5", "\r\r\n\n", "'", "0.0", "<null>"},
                          {"6", std::string(200, '\r') + "x'\n", "", "<null>", "<null>"}}));

@@ -51,27 +51,27 @@ TEST_P(SqliteParseTest, ParseValue) {
 const ParseCase kSqliteCases[] = {
     // Documented examples.
     {"yyyy-mm-dd hh24:mi:ss", "2020-01-02 03:04:05", "2020-01-02 03:04:05"},
-    {"mm/dd/yyyy", "1/2/2020", "2020-1-2"},
-    {"dd mon yyyy", "05 Feb 2020", "2020-2-05"},
+    {"mm/dd/yyyy", "1/2/2020", "2020-01-02"},
+    {"dd mon yyyy", "05 Feb 2020", "2020-02-05"},
     {"yyyymmdd", "19991231", "1999-12-31"},
     {"yyyymmdd", "20991231", "2099-12-31"},
     {"yyyy-mm-dd hh24:mi:ss.ff", "2020-01-02 03:04:05.67", "2020-01-02 03:04:05.67"},
     {"mm/dd/yy hh:mi:ss AM", "12/31/20 11:59:00 PM", "2020-12-31 23:59:00"},
     {"hh24:mi:ss AM", "12:30:00 PM", "12:30:00"},
-    {"hh24:mi:ss AM", "12:30:00 AM", "0:30:00"},
-    {"dy, dd mon yyyy hh24:mi:ss TZR", "Tue, 05 Feb 2019 10:00:00 +0100", "2019-2-05 10:00:00"},
+    {"hh24:mi:ss AM", "12:30:00 AM", "00:30:00"},
+    {"dy, dd mon yyyy hh24:mi:ss TZR", "Tue, 05 Feb 2019 10:00:00 +0100", "2019-02-05 10:00:00"},
     {"Excel Date", "43831", "2020-01-01"},
     {"Excel DateTime", "43831.5", "2020-01-01 12:00:00"},
     {"Excel Time", "0.25", "06:00:00"},
     {"dd-mm-yy hh24:mi", "25-12-20 10:30", "2020-12-25 10:30"},
     // The same values detected one by one.
     {"detect per record", "2020-01-02 03:04:05", "2020-01-02 03:04:05"},
-    {"detect per record", "1/2/2020", "2020-1-2"},
-    {"Detect Per Record", "05 Feb 2020", "2020-2-05"},
+    {"detect per record", "1/2/2020", "2020-01-02"},
+    {"Detect Per Record", "05 Feb 2020", "2020-02-05"},
     {"detect per record", "19991231", "1999-12-31"},
     {"detect per record", "2020-01-02 03:04:05.67", "2020-01-02 03:04:05.67"},
     {"detect per record", "12/31/20 11:59:00 PM", "2020-12-31 23:59:00"},
-    {"detect per record", "Tue, 05 Feb 2019 10:00:00 +0100", "2019-2-05 10:00:00"},
+    {"detect per record", "Tue, 05 Feb 2019 10:00:00 +0100", "2019-02-05 10:00:00"},
     {"detect per record", "43831", "2020-01-01"},
     {"detect per record", "43831.5", "2020-01-01 12:00:00"},
     {"detect per record", "0.25", "06:00:00"},
@@ -81,11 +81,11 @@ const ParseCase kSqliteCases[] = {
     {"detect per record", "18991231", "18991231"},
     // Further layouts.
     {"dd/mon/yyyy:hh24:mi:ss TZR", "10/Oct/2000:13:55:36 -0700", "2000-10-10 13:55:36"},
-    {"mon dd yyyy hh:miAM", "Jan 5 2020 10:30PM", "2020-1-5 22:30"},
-    {"mon dd yyyy hh:mi:ss:fffAM", "Jan 5 2020 12:30:15:123AM", "2020-1-5 0:30:15.123"},
+    {"mon dd yyyy hh:miAM", "Jan 5 2020 10:30PM", "2020-01-05 22:30"},
+    {"mon dd yyyy hh:mi:ss:fffAM", "Jan 5 2020 12:30:15:123AM", "2020-01-05 00:30:15.123"},
     {"yyyy/mm/dd AM hh:mi:ss", "2020/01/02 PM 03:04:05", "2020-01-02 15:04:05"},
-    {"dy mon dd yyyy hh24:mi:ss GMTTZR", "Tue Feb 05 2019 10:00:00 GMT+0100", "2019-2-05 10:00:00"},
-    {"dy mon dd hh24:mi:ss TZR yyyy", "Tue Feb 05 10:00:00 +0100 2019", "2019-2-05 10:00:00"},
+    {"dy mon dd yyyy hh24:mi:ss GMTTZR", "Tue Feb 05 2019 10:00:00 GMT+0100", "2019-02-05 10:00:00"},
+    {"dy mon dd hh24:mi:ss TZR yyyy", "Tue Feb 05 10:00:00 +0100 2019", "2019-02-05 10:00:00"},
     {"yyyy-mm-ddThh24:mi:ss.fffZ", "2020-01-02T03:04:05.678Z", "2020-01-02 03:04:05.678"},
     {"yyyy-mm-dd hh24:mi:ss.fffffffff", "2020-01-02 03:04:05.123456789", "2020-01-02 03:04:05.123456789"},
     {"yyyy-mm-dd hh24:mi:ss UTC", "2020-12-31 23:59:00 UTC", "2020-12-31 23:59:00"},
@@ -94,7 +94,18 @@ const ParseCase kSqliteCases[] = {
     {"dd.mm.yyyy.", "13.01.2020.", "2020-01-13"},
     {"hh24:mi:ss", "13:45:00", "13:45:00"},
     {"yyyy-mm", "2020-01", "2020-01"},
-    {"MM/DD/YYYY", "1/2/2020", "2020-1-2"},
+    {"MM/DD/YYYY", "1/2/2020", "2020-01-02"},
+    // Every part but the year and the fraction gets its two digits.
+    {"dd.mm.yyyy", "1.2.1975", "1975-02-01"},
+    {"mm/dd/yyyy hh:mi:ss AM", "1/2/2020 1:05:09 PM", "2020-01-02 13:05:09"},
+    {"mm/dd/yyyy hh:mi:ss AM", "1/2/2020 12:5:9 AM", "2020-01-02 00:05:09"},
+    {"yyyy-mm-dd hh24:mi:ss.f", "2020-1-2 3:4:5.5", "2020-01-02 03:04:05.5"},
+    {"yyyy-mm-dd hh24:mi:ss.ffffff", "2020-1-2 3:4:5.123456", "2020-01-02 03:04:05.123456"},
+    {"yyyy-mm-dd hh24:mi", "2020-10-1 9:07", "2020-10-01 09:07"},
+    {"hh24:mi:ss", "9:5:7", "09:05:07"},
+    {"yyyy/mm/dd", "2020/1/2", "2020-01-02"},
+    {"mon dd, yyyy", "Feb 5, 2020", "2020-02-05"},
+    {"dd/mm/yy", "5/2/20", "2020-02-05"},
     // Values that stay as they are (only trimmed).
     {"yyyymm", "202001", "202001"},
     {"ISODate", "ISODate(\"2020-01-02\")", "ISODate(\"2020-01-02\")"},
@@ -176,12 +187,12 @@ TEST(DateFormatParser, SerialsOnADecimalCommaMachine) {
 TEST(DateFormatParser, LocaleMonthNamesAndMarkers) {
   TScopedLocale locale(GermanLocale());
   TSqliteDateFormatParser parser;
-  EXPECT_EQ(parser.ParseValue("05 Mai 2020", "dd mon yyyy"), "2020-5-05");
-  EXPECT_EQ(parser.ParseValue("05 M\xC3\xA4r 2020", "dd mon yyyy"), "2020-3-05");
+  EXPECT_EQ(parser.ParseValue("05 Mai 2020", "dd mon yyyy"), "2020-05-05");
+  EXPECT_EQ(parser.ParseValue("05 M\xC3\xA4r 2020", "dd mon yyyy"), "2020-03-05");
   EXPECT_EQ(parser.ParseValue("05 Dez 2020", "detect per record"), "2020-12-05");
-  EXPECT_EQ(parser.ParseValue("05 Mar 2020", "dd mon yyyy"), "2020-3-05");
+  EXPECT_EQ(parser.ParseValue("05 Mar 2020", "dd mon yyyy"), "2020-03-05");
   EXPECT_EQ(parser.ParseValue("12/31/20 11:59:00 nachm.", "mm/dd/yy hh:mi:ss AM"), "2020-12-31 23:59:00");
-  EXPECT_EQ(parser.ParseValue("01/01/20 12:15:00 vorm.", "mm/dd/yy hh:mi:ss AM"), "2020-01-01 0:15:00");
+  EXPECT_EQ(parser.ParseValue("01/01/20 12:15:00 vorm.", "mm/dd/yy hh:mi:ss AM"), "2020-01-01 00:15:00");
   EXPECT_EQ(parser.ParseValue("01/01/20 12:15:00 PM", "mm/dd/yy hh:mi:ss AM"), "2020-01-01 12:15:00");
   // A month word that names no month is kept as written, lower-cased.
   EXPECT_EQ(parser.ParseValue("05 Foo 2020", "dd mon yyyy"), "2020-foo-05");
@@ -221,8 +232,8 @@ TEST(DateFormatParser, TargetNamesResolveToTheirLayouts) {
   TBracketDateFormatParser parser;
   EXPECT_EQ(parser.DefaultFormat(), "[yyyy-mm-dd hh24:mi:ss]");
   EXPECT_EQ(parser.FormatList()[3], "[mm/dd/yyyy]");
-  EXPECT_EQ(parser.ParseValue("1/2/2020", "[mm/dd/yyyy]"), "2020-1-2");
-  EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-1-2");
+  EXPECT_EQ(parser.ParseValue("1/2/2020", "[mm/dd/yyyy]"), "2020-01-02");
+  EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-01-02");
   EXPECT_EQ(parser.ParseValue("43831", "[Excel Date]"), "2020-01-01");
   EXPECT_EQ(parser.DetectTargetFormat("1/2/2020"), "[mm/dd/yyyy]");
   EXPECT_EQ(parser.DetectFormat("1/2/2020"), "mm/dd/yyyy");
@@ -336,7 +347,7 @@ TEST(DateFormatParser, HugeValuesPassUnchanged) {
   }
   // A value this long that fits a layout is converted.
   std::string spaced = "05" + std::string(size, ' ') + "Feb 2020";
-  EXPECT_EQ(parser.ParseValue(spaced, "dd mon yyyy"), "2020-2-05");
+  EXPECT_EQ(parser.ParseValue(spaced, "dd mon yyyy"), "2020-02-05");
   EXPECT_THROW(parser.ParseValue(std::string(size, '9'), "Excel Date"), EConvertError);
 }
 
@@ -354,13 +365,13 @@ TEST(DateFormatParser, AlternatingOptionsKeepTheirLayouts) {
   TScopedLocale locale{TLocaleInfo{}};
   TSqliteDateFormatParser parser;
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-1-2");
-    EXPECT_EQ(parser.ParseValue("1/2/2020", "dd/mm/yyyy"), "2020-2-1");
+    EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-01-02");
+    EXPECT_EQ(parser.ParseValue("1/2/2020", "dd/mm/yyyy"), "2020-02-01");
     EXPECT_EQ(parser.ParseValue("43831", "Excel Date"), "2020-01-01");
   }
   // Many distinct options (a caller misusing the option) stay correct.
   for (int i = 0; i < 200; ++i) EXPECT_EQ(parser.ParseValue("x", "option " + std::to_string(i)), "x");
-  EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-1-2");
+  EXPECT_EQ(parser.ParseValue("1/2/2020", "mm/dd/yyyy"), "2020-01-02");
 }
 
 TEST(DateFormatParser, RegisteredForItsKind) {

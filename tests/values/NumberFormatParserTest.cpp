@@ -46,7 +46,7 @@ const NumberCase kNumberCases[] = {
     // The documented examples, point system.
     {"DecimalComma", ".", "1,5", nfNethedland, "1.5", "1.5"},
     {"DotsGroupCommaDecimal", ".", "1.234,56", nfNethedland, "1234.56", "1234.56"},
-    {"TrailingMinus", ".", "12-", nfNethedland, "-12", "-12"},
+    {"TrailingMinus", ".", "12-", nfNormal, "-12", "-12"},
     {"CommaGroupsThousands", ".", "1,234", nfNormal, "1234", "1234"},
     {"ZeroBeforeThreeDigitsIsDecimal", ".", "0,125", nfNethedland, "0.125", "0.125"},
     {"YesWord", ".", "Yes", nfBoolean, "1", "1"},
@@ -67,7 +67,7 @@ const NumberCase kNumberCases[] = {
     {"CommaSystemTrailingMinus", ",", "3,25-", nfNethedland, "-3,25", "-3.25"},
     {"CommaSystemGroupingDots", ",", "1.234,56", nfNethedland, "1234,56", "1234.56"},
     {"TwoCommasThreeDigitsIsGrouping", ".", "1,234,567", nfNormal, "1234567", "1234567"},
-    {"UpperCaseExponentIsHex", ".", "1E5", nfHex, "485", "485"},
+    {"UpperCaseExponentIsScientific", ".", "1E5", nfNormal, "1E5", "1E5"},
     {"LowerCaseExponentIsNormal", ".", "1e5", nfNormal, "1e5", "1e5"},
     {"NumberInt", ".", " NumberInt(7) ", nfNumberInt, "7", "7"},
     {"NumberIntWithoutParenthesis", ".", "NumberInt", nfNumberInt, "", ""},
@@ -83,10 +83,62 @@ const NumberCase kNumberCases[] = {
     {"HexLargeCommaSystem", ",", "7FFFFFFFFFFFFFFF", nfHex, "9,22337203685478E18", "9.22337203685478E18"},
     {"HexFifteenDigitsExact", ".", "38D7EA4C67FFF", nfHex, "999999999999999", "999999999999999"},
     {"HexSixteenDigitsDecimal", ".", "38D7EA4C68000", nfHex, "1E15", "1E15"},
+    // Each value in the notation it shows.
+    {"BankNegativeDecimalComma", ".", "-62,3", nfNethedland, "-62.3", "-62.3"},
+    {"BankNegativeTwoDecimals", ".", "-29,99", nfNethedland, "-29.99", "-29.99"},
+    {"PointThenOtherThanThreeDigits", ",", "2.5", nfNormal, "2,5", "2.5"},
+    {"ZeroPointThreeDigits", ",", "0.125", nfNormal, "0,125", "0.125"},
+    {"FourDigitsBeforeCommaIsDecimal", ".", "1234,567", nfNethedland, "1234.567", "1234.567"},
+    {"BothSeparatorsLastIsDecimalPoint", ",", "1,234.5", nfNormal, "1234,5", "1234.5"},
+    {"BothSeparatorsLastIsDecimalComma", ".", "1.234.567,8", nfNethedland, "1234567.8", "1234567.8"},
+    {"PointGroupsThousands", ".", "1.234.567", nfNethedland, "1234567", "1234567"},
+    {"PointsNotInGroupsStayAsWritten", ".", "1.2.3", nfNormal, "1.2.3", "1.2.3"},
+    {"ScientificLowerCase", ".", "2.5e-3", nfNormal, "2.5e-3", "2.5e-3"},
+    {"ScientificDecimalComma", ".", "1,5E3", nfNethedland, "1.5E3", "1.5E3"},
+    {"ScientificCommaThreeDigits", ".", "1,234E3", nfNethedland, "1.234E3", "1.234E3"},
+    {"LetterAfterEIsHex", ".", "1E", nfHex, "30", "30"},
+    {"AccountingNegative", ".", "(12)", nfNormal, "-12", "-12"},
+    {"AccountingNegativeGrouped", ".", "(1,234.50)", nfNormal, "-1234.50", "-1234.50"},
+    {"AccountingNegativeDecimalComma", ",", " ( 1.234,50 ) ", nfNethedland, "-1234,50", "-1234.50"},
+    {"TrailingMinusDecimalPoint", ".", "12.50-", nfNormal, "-12.50", "-12.50"},
+    {"TrailingMinusDecimalComma", ".", "1.234,5-", nfNethedland, "-1234.5", "-1234.5"},
+    {"DollarWithGrouping", ".", "$1,234.50", nfDollar, "1234.50", "1234.50"},
+    {"DollarDecimalCommaMachine", ",", "$12.50", nfDollar, "12,50", "12.50"},
+    {"QuotedThreeDigitsAfterComma", ".", "'1,234'", nfNormal, "1234", "1234"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Numbers, NumberCaseTest, testing::ValuesIn(kNumberCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a value shows by itself: only one separator followed by exactly three
+// digits, after a first group of one to three digits other than 0, reads either way.
+TEST(NumberFormatParser, NotationShownByTheValue) {
+  TScopedLocale locale(LocaleWithSeparator("."));
+  TNumberFormatParser parser;
+  struct Case {
+    const char* text;
+    TNumberFormat format;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"1,234", nfUndefined, false},   {"1.234", nfUndefined, false},  {"-999.000", nfUndefined, false},
+      {"(1,234)", nfUndefined, false}, {"200", nfNormal, false},       {"-7", nfNormal, false},
+      {"12,", nfNormal, false},        {"1e5", nfNormal, false},       {"0,125", nfNethedland, true},
+      {"0.125", nfNormal, true},       {",125", nfNethedland, true},   {"-62,3", nfNethedland, true},
+      {"1,234,567", nfNormal, true},   {"1.234.567", nfNethedland, true}, {"1,2,3", nfNormal, false},
+      {"1,234.5", nfNormal, true},     {"1.234,5", nfNethedland, true},   {"2.5e-3", nfNormal, true},
+      {"FF", nfHex, false},            {"yes", nfBoolean, false},      {"abc", nfNormal, false},
+  };
+  for (const Case& c : cases) {
+    TNumberNotation n = parser.Notation(c.text);
+    EXPECT_EQ(NumberFormatName(n.Format), NumberFormatName(c.format)) << c.text;
+    EXPECT_EQ(n.Shown, c.shown) << c.text;
+  }
+  // Reading either way, a value takes the machine's separator.
+  EXPECT_EQ(parser.DetectFormat("1.234"), nfNormal);
+  TScopedLocale comma(LocaleWithSeparator(","));
+  EXPECT_EQ(TNumberFormatParser().DetectFormat("1.234"), nfNethedland);
+}
 
 TEST(NumberFormatParser, SeparatorIsTakenWhenCreated) {
   TScopedLocale comma(LocaleWithSeparator(","));
