@@ -14,6 +14,31 @@
 
 namespace tabulon {
 
+namespace {
+
+// Warnings the readers and writers give while items run (a line read in the ANSI
+// code page, say) belong in the run's log, not only in the diagnostic one.
+class TWarningRelay : public TLogAppender {
+ public:
+  explicit TWarningRelay(TOutputer* outputer) : outputer_(outputer) {
+    Level = llWarn;
+    if (outputer_) TLog::Global().AddAppender(this);
+  }
+  ~TWarningRelay() override {
+    if (outputer_) TLog::Global().RemoveAppender(this);
+  }
+  TWarningRelay(const TWarningRelay&) = delete;
+  TWarningRelay& operator=(const TWarningRelay&) = delete;
+  void Append(const std::string& text) override {
+    if (text.compare(0, 7, "[warn]\t") == 0) outputer_->Output(text);
+  }
+
+ private:
+  TOutputer* outputer_;
+};
+
+}  // namespace
+
 TConvertSessionExecutor::TConvertSessionExecutor() = default;
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;
 
@@ -133,6 +158,7 @@ void TConvertSessionExecutor::Convert() {
   failed_.clear();
   succeeded_.clear();
   Output("Start Convert");
+  TWarningRelay warnings(outputer_);
   size_t attempted = 0;
   for (size_t index = 0; index < itemCount_ && !Stopped; ++index) {
     ++attempted;

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "platform/AnsiCodePage.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Folders.h"
@@ -39,7 +38,7 @@ void WriteLogLine(const std::string& fileName, const std::string& stamp, std::st
   std::string line = "[" + stamp + "] ";
   line += text;
   line += "\r\n";
-  std::string bytes = Utf8ToAnsi(line);
+  const std::string& bytes = line;  // UTF-8: every character survives, and terminals here read it
   std::lock_guard<std::mutex> guard(lock);
   int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw EInOutError("Cannot open file \"" + fileName + "\". " + ErrnoText(errno));

@@ -11,7 +11,7 @@ namespace tabulon {
 std::string LogTimeStamp();
 
 // Appends "[" + time stamp + "] " + text + CR LF to the file, creating it when
-// missing, in the ANSI code page. An empty file name discards the line. One lock,
+// missing, in UTF-8. An empty file name discards the line. One lock,
 // shared by all callers, is held around open, write and close. A file that cannot
 // be opened or written raises EInOutError.
 void WriteLogLine(const std::string& fileName, std::string_view text);

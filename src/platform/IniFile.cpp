@@ -189,6 +189,15 @@ std::string DecodeIniBytes(std::string_view bytes, TIniEncoding* encoding) {
   } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
     enc = TIniEncoding::ieUtf16BE;
     text = Utf16ToUtf8(bytes.substr(2), true);
+  } else if (IsValidUtf8(bytes)) {
+    // Without a mark, UTF-8 (the usual text file here) is taken as it is; pure
+    // ASCII reads the same either way and stays an ANSI file.
+    for (char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        enc = TIniEncoding::ieUtf8;
+        break;
+      }
+    text = std::string(bytes);
   } else {
     text = AnsiToUtf8(bytes);
   }
@@ -204,6 +213,8 @@ std::string EncodeIniText(std::string_view text, TIniEncoding& encoding) {
       return "\xFE\xFF" + Utf8ToUtf16(text, true);
     case TIniEncoding::ieUtf8Bom:
       return "\xEF\xBB\xBF" + std::string(text);
+    case TIniEncoding::ieUtf8:
+      return std::string(text);
     case TIniEncoding::ieAnsi:
       break;
   }

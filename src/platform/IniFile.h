@@ -55,9 +55,11 @@ class TIniDocument {
 };
 
 // How a file's bytes were encoded; writes keep the encoding a file has.
-enum class TIniEncoding { ieAnsi, ieUtf8Bom, ieUtf16LE, ieUtf16BE };
+enum class TIniEncoding { ieAnsi, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieUtf8 };
 
-// Decodes ini file bytes: a byte order mark decides, else the ANSI code page.
+// Decodes ini file bytes: a byte order mark decides; without one, valid UTF-8
+// is UTF-8 (ieUtf8, or ieAnsi when it is pure ASCII), anything else is in the
+// ANSI code page.
 std::string DecodeIniBytes(std::string_view bytes, TIniEncoding* encoding = nullptr);
 // Encodes text for an ini file. ANSI text that holds a character the code page
 // lacks is written as UTF-8 with a byte order mark instead, so nothing is lost;

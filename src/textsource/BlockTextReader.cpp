@@ -26,6 +26,7 @@ struct TNulFound {
   int64_t offset;
 };
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr int64_t kGuessBytes = 1048576;  // "Auto Detect" judges a file without a mark by its first 1 MiB
 
 // The first CR or LF in [p, end), or end.
 const char* FindBreakSse2(const char* p, const char* end) {
@@ -117,11 +118,18 @@ void TBlockTextReader::Open(const std::string& fileName) {
   fileSize_ = memory ? memory->Size() : file->Size();
   file_ = std::move(file);
   memory_ = std::move(memory);
+  LogFallback = true;
+  loggedFallback_ = false;
   SetEncodingName(kEncodingAutoDetect);
 }
 
 void TBlockTextReader::SetEncodingName(const std::string& name) {
-  encodingName_ = (!name.empty() && name != kEncodingAutoDetect) ? name : BomToEncodingName(bom_);
+  if (!name.empty() && name != kEncodingAutoDetect)
+    encodingName_ = name;
+  else if (!bom_.empty())
+    encodingName_ = BomToEncodingName(bom_);
+  else
+    encodingName_ = GuessWithoutMark();
   TLogger& log = TLog::Global();
   if (log.Enabled(llDebug)) log.Debug("BlockTextReader EncodingName " + encodingName_);
   if (encodingName_ == kEncodingUnicodeBigEndian)
@@ -149,6 +157,40 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
   Reset();
 }
 
+std::string TBlockTextReader::HeadBytes(size_t n) const {
+  n = static_cast<size_t>(std::min<int64_t>(fileSize_, static_cast<int64_t>(n)));
+  if (memory_) return std::string(memory_->Bytes().data(), n);
+  std::string bytes(n, '\0');
+  bytes.resize(file_ ? file_->ReadAt(0, bytes.data(), n) : 0);
+  return bytes;
+}
+
+std::string TBlockTextReader::GuessWithoutMark() const {
+  // Nearly every text file here is UTF-8 without a mark; ANSI files rarely form
+  // valid UTF-8 by chance once they hold a non-ASCII character.
+  const size_t n = static_cast<size_t>(std::min<int64_t>(fileSize_, kGuessBytes));
+  std::string copy;
+  std::string_view head;
+  if (memory_) {
+    head = std::string_view(memory_->Bytes().data(), n);
+  } else {
+    copy = HeadBytes(n);
+    head = copy;
+  }
+  if (head.size() >= 4) {
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
+    if (b[0] == 0 && b[2] == 0) return kEncodingUnicodeBigEndian;
+    if (b[1] == 0 && b[3] == 0) return kEncodingUnicode;
+  }
+  if (static_cast<int64_t>(head.size()) < fileSize_) {
+    // A character cut by the end of the probe is no fault of the file.
+    size_t k = head.size();
+    while (k > 0 && head.size() - k < 3 && (static_cast<unsigned char>(head[k - 1]) & 0xC0) == 0x80) --k;
+    if (k > 0 && static_cast<unsigned char>(head[k - 1]) >= 0xC0) head = head.substr(0, k - 1);
+  }
+  return IsStrictUtf8(head) ? kEncodingUtf8 : kEncodingAnsi;
+}
+
 void TBlockTextReader::SetStartPosition(int64_t position) {
   startPosition_ = std::clamp<int64_t>(position, 0, fileSize_);
   Reset();
@@ -165,6 +207,7 @@ void TBlockTextReader::Reset() {
   markOnlyLine_ = false;
   currentLine_.clear();
   lineNo_ = 0;
+  fallbackLine_ = 0;
   if (raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
   if (decoded_.size() > 8 * limits_.BlockSize) std::string().swap(decoded_);
 }
@@ -313,10 +356,8 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
         text_ = raw;
         return;
       }
-      // Not UTF-8 after all: this block is read with the ANSI code page. A UTF-8
-      // mark at the start is still a mark, not three ANSI characters.
-      if (firstFill_ && raw.substr(0, 3) == kUtf8Mark) raw.remove_prefix(3);
-      break;
+      DecodeMixed(raw);
+      return;
     case TDecoder::Ansi:
       raw = DropNulPadding(raw, rawOffset);
       if (ansiKeepsAscii_ && IsAscii(raw)) {
@@ -326,6 +367,40 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
       break;
   }
   DecodeAnsi(raw);
+}
+
+void TBlockTextReader::DecodeMixed(std::string_view raw) {
+  // One bad line must not garble the others: only the lines that are not UTF-8
+  // are read with the ANSI code page. Lines never split a character (LF and CR
+  // are no part of a multi-byte one), so each is judged alone.
+  mixed_.clear();
+  mixed_.reserve(raw.size() + raw.size() / 2);
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  if (firstFill_ && raw.substr(0, 3) == kUtf8Mark) {
+    mixed_.append(kUtf8Mark);
+    p += 3;
+  }
+  int64_t line = lineNo_ + 1;
+  while (p < end) {
+    const char* q = FindBreak(p, end);
+    std::string_view text(p, static_cast<size_t>(q - p));
+    if (IsStrictUtf8(text)) {
+      mixed_.append(text);
+    } else {
+      if (fallbackLine_ == 0) fallbackLine_ = line;
+      ansi_->DecodeAppend(text, mixed_);
+    }
+    if (q < end) {
+      size_t brk = (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
+      mixed_.append(q, brk);
+      q += brk;
+    }
+    p = q;
+    ++line;
+  }
+  decoded_.swap(mixed_);
+  text_ = decoded_;
 }
 
 void TBlockTextReader::DecodeAnsi(std::string_view raw) {
@@ -385,6 +460,14 @@ void TBlockTextReader::ReadLine() {
     markOnlyLine_ = false;
   }
   ++lineNo_;
+  if (lineNo_ == fallbackLine_) {
+    if (LogFallback) {
+      TLog::Global().Log(llWarn, "line " + std::to_string(lineNo_) + " is not valid UTF-8; read as " + ansi_->Name());
+      LogFallback = false;
+      loggedFallback_ = true;
+    }
+    fallbackLine_ = 0;
+  }
 }
 
 void ReadFirstLines(const std::string& fileName, int count, std::vector<std::string>& lines,
@@ -393,6 +476,7 @@ void ReadFirstLines(const std::string& fileName, int count, std::vector<std::str
   if (count <= 0) return;
   TBlockTextReader reader;
   reader.Open(fileName);
+  reader.LogFallback = false;  // a preview; the import logs it
   reader.SetEncodingName(encodingName);
   reader.SetStartPosition(0);
   while (static_cast<int>(lines.size()) < count && reader.HasMoreLines()) {

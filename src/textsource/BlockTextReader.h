@@ -13,8 +13,8 @@
 // "UTF-8" blocks are validated and cut in place (no copy at all), ANSI blocks that are
 // pure ASCII likewise; other ANSI blocks go through the code page's table, UTF-16
 // blocks through a vector decoder; single-byte ANSI pages copy ASCII runs 16 bytes
-// at a time and look the other bytes up in a table taken from the page. A "UTF-8" block that is not valid UTF-8 is read
-// with the ANSI code page instead. ReadLine finds the next line end in the block's
+// at a time and look the other bytes up in a table taken from the page. In a "UTF-8" block that is not valid UTF-8
+// as a whole, each line that is not is read with the ANSI code page. ReadLine finds the next line end in the block's
 // text and copies that one line out; nothing else is kept per line.
 //
 // NUL characters: a run of NULs that goes on to the end of a block is padding and is
@@ -66,9 +66,14 @@ class TBlockTextReader {
   // or not a regular file; the reader is then closed (no lines).
   void Open(const std::string& fileName);
 
-  // Sets the encoding by name. "Auto Detect" or "" resolve from the mark read at Open
-  // (no mark: "Ansi"); a name outside the five is read as "Ansi". Reading starts
+  // Sets the encoding by name. "Auto Detect" or "" resolve from the mark read at
+  // Open; without a mark, a file whose first two characters hold zero bytes
+  // alternately is UTF-16, one whose first 1 MiB is valid UTF-8 is "UTF-8", any
+  // other is "Ansi". A name outside the five is read as "Ansi". Reading starts
   // again at the start position. Logs "BlockTextReader EncodingName " + name (debug).
+  // With "UTF-8", a line that is not valid UTF-8 is read with the ANSI code page
+  // and the first such line is logged (warn) when it is delivered, unless
+  // LogFallback is false.
   void SetEncodingName(const std::string& name);
   // The resolved name in force (never "Auto Detect").
   const std::string& EncodingName() const { return encodingName_; }
@@ -91,6 +96,15 @@ class TBlockTextReader {
   // Lines delivered since Open or Reset.
   int64_t LineNo() const { return lineNo_; }
 
+  // Whether the next line read in the ANSI code page inside a UTF-8 file is
+  // logged; logging it clears this, so a file gets one such line in the log.
+  bool LogFallback = true;
+  // A line was logged so since Open.
+  bool LoggedFallback() const { return loggedFallback_; }
+
+  // The file's first bytes, at most n of them.
+  std::string HeadBytes(size_t n) const;
+
   const std::string& FileName() const { return fileName_; }
   const std::string& Bom() const { return bom_; }
   int64_t FileSize() const { return fileSize_; }
@@ -110,6 +124,8 @@ class TBlockTextReader {
   void FillBlock();
   void DecodeBlock(std::string_view raw, int64_t rawOffset);
   void DecodeAnsi(std::string_view raw);
+  void DecodeMixed(std::string_view raw);
+  std::string GuessWithoutMark() const;
   std::string_view DropNulPadding(std::string_view raw, int64_t rawOffset) const;
   // Raises TNulFound: FillBlock turns it into the lines before it, or the error.
   [[noreturn]] void FailNul(int64_t offset) const;
@@ -145,8 +161,11 @@ class TBlockTextReader {
   std::string_view text_;  // text of the current block
   size_t linePos_ = 0;     // where the next line starts in text_
   bool markOnlyLine_ = false;  // the first block was a byte order mark alone: one empty line
+  std::string mixed_;       // the next block's text while lines are decoded one by one
   std::string currentLine_;
   int64_t lineNo_ = 0;
+  int64_t fallbackLine_ = 0;   // number of the first line read as ANSI in the current block, 0: none
+  bool loggedFallback_ = false;
 };
 
 // Clears `lines` and fills it with at most `count` lines from the start of the file,

@@ -54,6 +54,44 @@ std::string DetectFileEncoding(const std::string& fileName) {
   return GuessEncodingName(fileName);
 }
 
+std::string EncodingProblem(std::string_view head, const std::string& declared, const std::string& resolved) {
+  auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+  const std::string bom = BomFromBytes(head);
+  if (!bom.empty() && !declared.empty() && declared != kEncodingAutoDetect) {
+    std::string byMark = BomToEncodingName(bom);
+    std::string named = (declared == kEncodingUtf8 || declared == kEncodingUnicode || declared == kEncodingUnicodeBigEndian)
+                            ? declared
+                            : std::string(kEncodingAnsi);
+    if (named != byMark)
+      return "it starts with the byte order mark of " + quoted(byMark) + ", but its encoding is set to " +
+             quoted(declared);
+  }
+  std::string_view text = head.substr(bom.size());
+  const bool wide = resolved == kEncodingUnicode || resolved == kEncodingUnicodeBigEndian;
+  if (!wide) {
+    // UTF-16 text of Latin letters: a zero byte in every other place. NUL
+    // padding at the end of a file is no text.
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == 0) --end;
+    text = text.substr(0, end);
+    size_t pairs = text.size() / 2, even = 0, odd = 0;
+    for (size_t k = 0; k + 1 < text.size(); k += 2) {
+      even += text[k] == 0;
+      odd += text[k + 1] == 0;
+    }
+    if (pairs >= 2 && (even * 10 >= pairs * 9 || odd * 10 >= pairs * 9))
+      return "it holds a NUL in every other byte, as UTF-16 text does (\"Unicode\" or \"Unicode Big Endian\"), "
+             "but its encoding is " + quoted(resolved);
+    return {};
+  }
+  if (text.find_first_of("\r\n") == std::string_view::npos) return {};
+  const size_t hi = resolved == kEncodingUnicode ? 1 : 0;
+  for (size_t k = 0; k + 1 < text.size(); k += 2)
+    if (text[k + hi] == 0 && (text[k + 1 - hi] == '\n' || text[k + 1 - hi] == '\r')) return {};
+  return "read as " + quoted(resolved) + ", its first " + std::to_string(text.size()) +
+         " bytes hold no line break, although they hold line-break bytes: the encoding does not fit the file";
+}
+
 uint8_t ReadByteBefore(TByteStream& stream, int64_t position) {
   if (position <= 0 || position > stream.Size()) return 0;
   int64_t saved = stream.Position();

@@ -41,6 +41,14 @@ std::string GuessEncodingName(const std::string& fileName);
 // The name of the file's mark when it has one, else GuessEncodingName.
 std::string DetectFileEncoding(const std::string& fileName);
 
+// Why a file cannot be text in the encoding it is read in, or "" when nothing
+// shows that. `head` is the file's first bytes (1 MiB, or all of a smaller file),
+// `declared` the name the user chose ("" or "Auto Detect" when none), `resolved`
+// the name in force. Problems: a declared name that contradicts the byte order
+// mark; "UTF-8" or "Ansi" for bytes with a NUL in every other byte; a UTF-16
+// decoding that finds no line break in bytes that hold one.
+std::string EncodingProblem(std::string_view head, const std::string& declared, const std::string& resolved);
+
 // The byte at offset position - 1; the stream's position is left where it was.
 // Answers 0 when there is no such byte (position <= 0 or past the end).
 uint8_t ReadByteBefore(TByteStream& stream, int64_t position);

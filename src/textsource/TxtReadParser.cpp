@@ -68,6 +68,7 @@ void TTxtReadParser::Analyze() {
   const int64_t skip = std::max<int64_t>(int64_t{settings_.StartRow} - 1, 0);
   TBlockTextReader reader;
   reader.Open(settings_.FileName);
+  reader.LogFallback = false;  // a trial read; the import logs it
   reader.SetEncodingName(settings_.EncodingName);
   reader.SetStartPosition(0);
   for (int64_t i = 0; i < skip && reader.HasMoreLines(); ++i) reader.ReadLine();

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 #include "textsource/BlockTextReader.h"
+#include "textsource/CharsetUtil.h"
 #include "textsource/StringUtil.h"
 #include "values/DateFormatDetector.h"
 
@@ -49,7 +50,13 @@ void TTxtReader::Open() {
   WriteOpeningLog();
   lines_ = std::make_unique<TBlockTextReader>();
   lines_->Open(fileName_);
+  // The sample and the run each read the file: the run logs its ANSI line.
+  lines_->LogFallback = !sampling_;
   lines_->SetEncodingName(encodingName_);
+  // A wrong encoding reads as an empty or one-line file: say so rather than
+  // import nothing and report success.
+  std::string problem = EncodingProblem(lines_->HeadBytes(1048576), encodingName_, lines_->EncodingName());
+  if (!problem.empty()) throw ETextDecodeError("File \"" + fileName_ + "\": " + problem);
   parser_.SetDelimiter(delimiter_);
   parser_.SetQuoteChar(quotedBy_);
   quoteUtf8_.clear();
@@ -61,6 +68,17 @@ void TTxtReader::Open() {
   if (columnNames_.empty()) columnNames_ = values_;
   while (!columnNames_.empty() && Trim(columnNames_.back()).empty()) columnNames_.pop_back();
   if (columnCountOption_ <= 1) columnCountOption_ = static_cast<int>(columnNames_.size());
+}
+
+void TTxtReader::OpenFirst(int count) {
+  sampling_ = true;
+  try {
+    TFileReader::OpenFirst(count);
+  } catch (...) {
+    sampling_ = false;
+    throw;
+  }
+  sampling_ = false;
 }
 
 void TTxtReader::Close() {

@@ -46,6 +46,7 @@ class TTxtReader : public TFileReader {
   int64_t CurrentIndex() const override { return HasHeader() ? recordsRead_ - 1 : recordsRead_; }
   std::string PositionText() const override { return " Line " + std::to_string(recordsRead_); }
   void Open() override;
+  void OpenFirst(int count) override;
   void Close() override;
   int64_t GotoIndex(int64_t index) override;
   bool HasNext() const override { return !end_; }
@@ -74,6 +75,7 @@ class TTxtReader : public TFileReader {
   bool brackets_ = false;  // replace the first "[" and "]" by the quote
   std::string quoteUtf8_;
   std::string recordText_;
+  bool sampling_ = false;  // opened for a sample: the run logs what it finds
 };
 
 }  // namespace tabulon

@@ -1,8 +1,8 @@
 // TBlockTextReader over arbitrary file bytes in every encoding. The same file is
 // read with whole-file blocks and streamed in tiny blocks: both must fail alike (a
-// NUL inside the text) or deliver the same lines, except that a "UTF-8" file that is
-// not valid UTF-8 falls back to ANSI block by block and may differ. The lines are
-// also checked against the platform's plain decoders and a plain split, and the
+// NUL inside the text) or deliver the same lines; a "UTF-8" line that is not valid
+// UTF-8 is read in the ANSI code page alone. The lines are also checked against
+// the platform's plain decoders and a plain split, and the
 // vector UTF-8 validator and UTF-16 decoder against the plain ones.
 #include <unistd.h>
 
@@ -74,12 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string resolved = probe.EncodingName();
   std::remove(file.c_str());
   const bool utf8 = resolved == "UTF-8";
-  if (!a.failed && (!utf8 || tabulon::IsStrictUtf8(bytes)) && a.lines != b.lines) __builtin_trap();
+  if (!a.failed && a.lines != b.lines) __builtin_trap();
 
   // The reference: the whole text decoded by the platform's plain functions, NUL
-  // padding dropped (other NULs must fail), the mark dropped, split at CR LF, LF, CR.
+  // padding dropped (other NULs must fail), the mark dropped, split at CR LF, LF, CR;
+  // UTF-8 that is not valid is decoded line by line.
   const bool wide = resolved == "Unicode" || resolved == "Unicode Big Endian";
-  if ((utf8 && !tabulon::IsValidUtf8(bytes)) || (wide && bytes.size() % 2 != 0)) return 0;
+  if (wide && bytes.size() % 2 != 0) return 0;
+  const bool mixed = utf8 && !tabulon::IsValidUtf8(bytes);
   std::string text = wide ? tabulon::Utf16ToUtf8(bytes, resolved == "Unicode Big Endian")
                           : utf8 ? bytes : tabulon::AnsiCodePage().Decode(bytes);
   size_t nul = text.find('\0');
@@ -105,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p = q + 1;
     if (text[q] == '\r' && p < text.size() && text[p] == '\n') ++p;
   }
+  if (mixed)
+    for (std::string& line : expected)
+      if (!tabulon::IsValidUtf8(line)) line = tabulon::AnsiCodePage().Decode(line);
   if (a.lines != expected) __builtin_trap();
   return 0;
 }

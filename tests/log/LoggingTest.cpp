@@ -93,11 +93,11 @@ TEST(WriteLogLine, CreatesAppendsAndFormats) {
   test::TTempDir dir;
   std::string file = dir.File("run.log");
   WriteLogLine(file, "[info]\tfirst");
-  WriteLogLine(file, "second M\xC3\xBCller");
+  WriteLogLine(file, "second M\xC3\xBCller \xE4\xB8\xAD");  // also a character no ANSI page here has
   std::string text = test::ReadAll(file);
   EXPECT_TRUE(std::regex_match(text, std::regex("\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] "
-                                                "\\[info\\]\tfirst\r\n\\[[^\\]]+\\] second M\xFCller\r\n")))
-      << text;  // written in the ANSI code page
+                                                "\\[info\\]\tfirst\r\n\\[[^\\]]+\\] second M\xC3\xBCller \xE4\xB8\xAD\r\n")))
+      << text;  // written in UTF-8
   WriteLogLine("", "discarded");
   EXPECT_THROW(WriteLogLine(dir.File("missing/folder/x.log"), "x"), EInOutError);
 }

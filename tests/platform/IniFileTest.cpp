@@ -143,6 +143,34 @@ TEST(MyIniFile, Utf16FilesAreReadAndStayUtf16) {
   EXPECT_EQ(TMyIniFile(path).ReadString("Load", "LoadType", ""), "1");
 }
 
+// Without a mark, a file that is valid UTF-8 is read as UTF-8 (what editors here
+// write) and stays UTF-8 without a mark when written; anything else is ANSI.
+TEST(MyIniFile, FilesWithoutAMarkAreUtf8WhenTheyAreValidUtf8) {
+  TTempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* value;
+    TIniEncoding encoding;
+  } cases[] = {
+      {"Utf8", "[Load]\nSourceFile=/data/M\xC3\xBCller.csv\n", "/data/M\xC3\xBCller.csv", TIniEncoding::ieUtf8},
+      {"Ansi", "[Load]\nSourceFile=/data/M\xFCller.csv\n", "/data/M\xC3\xBCller.csv", TIniEncoding::ieAnsi},
+      {"Ascii", "[Load]\nSourceFile=/data/x.csv\n", "/data/x.csv", TIniEncoding::ieAnsi},
+      {"Utf8Mark", "\xEF\xBB\xBF[Load]\nSourceFile=\xE2\x82\xAC\n", "\xE2\x82\xAC", TIniEncoding::ieUtf8Bom},
+  };
+  for (const auto& c : cases) {
+    TIniEncoding encoding{};
+    EXPECT_EQ(TIniDocument(DecodeIniBytes(c.bytes, &encoding)).Read("Load", "SourceFile").value_or("?"), c.value)
+        << c.name;
+    EXPECT_EQ(encoding, c.encoding) << c.name;
+  }
+  std::string path = dir.Write("u.ldr", cases[0].bytes);
+  TMyIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/M\xC3\xBCller.csv");
+  ini.WriteString("Load", "DestTable", "t\xC3\xA4");
+  EXPECT_EQ(ReadAll(path), "[Load]\nSourceFile=/data/M\xC3\xBCller.csv\nDestTable=t\xC3\xA4\n");
+}
+
 TEST(MyIniFile, IntegerParsing) {
   int64_t v = 0;
   EXPECT_TRUE(TryParseIniInteger(" 12 ", v));

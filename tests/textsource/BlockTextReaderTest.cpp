@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/TestUtil.h"
+#include "log/Log.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
@@ -106,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"Utf8MarkAloneGivesOneEmptyLine", kMark, "UTF-8", {""}},
         TReadCase{"FeffInsideFirstLineIsKept", "a" + kMark + "b\n" + kMark + "c", "UTF-8",
                   {"a" + kMark + "b", kMark + "c"}},
-        TReadCase{"Utf8WithoutMarkAutoDetectReadsAnsi", "caf" + kEAcute, "Auto Detect", {"caf\xC3\x83\xC2\xA9"}},
+        TReadCase{"Utf8WithoutMarkAutoDetectReadsUtf8", "caf" + kEAcute, "Auto Detect", {"caf" + kEAcute}},
+        TReadCase{"AnsiWithoutMarkAutoDetectReadsAnsi", "caf\xE9\n" + kEAcute, "Auto Detect",
+                  {"caf" + kEAcute, "\xC3\x83\xC2\xA9"}},
+        TReadCase{"Utf16LeWithoutMarkAutoDetect", Le("a\n" + kEuro), "Auto Detect", {"a", kEuro}},
+        TReadCase{"Utf16BeWithoutMarkAutoDetect", Be("a\n" + kEuro), "Auto Detect", {"a", kEuro}},
+        TReadCase{"OneBadLineKeepsTheOthersUtf8", "caf" + kEAcute + "\nna\xEFve\r\n" + kEuro + "\rx\xE9", "UTF-8",
+                  {"caf" + kEAcute, "na\xC3\xAFve", kEuro, "x" + kEAcute}},
         TReadCase{"InvalidUtf8ReadAsAnsi", "caf\xE9\nna\xEFve", "UTF-8", {"caf" + kEAcute, "na\xC3\xAFve"}},
         TReadCase{"InvalidUtf8WithMarkDropsTheMark", kMark + "caf\xE9", "UTF-8", {"caf" + kEAcute}},
         TReadCase{"AnsiHighBytes", "M\xFCller;\x80\n\x81", "Ansi", {"M\xC3\xBCller;" + kEuro, "\xC2\x81"}},
@@ -246,13 +254,68 @@ TEST(BlockTextReaderTest, AnsiDecodingMatchesTheCodePage) {
   ForceAnsiCodePage("");
 }
 
-TEST(BlockTextReaderTest, InvalidUtf8FallsBackPerBlock) {
-  // One Latin-1 byte spoils the UTF-8 of its own block only: with whole-file
-  // blocks the first line is read as ANSI too, with one line per block it is not.
+TEST(BlockTextReaderTest, InvalidUtf8FallsBackPerLine) {
+  // One Latin-1 byte spoils its own line only, however the blocks fall; the
+  // first such line is logged once, when it is read, with its number.
   test::TTempDir dir;
-  std::string f = dir.Write("mixed.txt", kEAcute + "\n\xE9\n");
-  EXPECT_EQ(ReadLines(f, "UTF-8", TBlockTextReaderLimits{}), (TLines{"\xC3\x83\xC2\xA9", kEAcute}));
-  EXPECT_EQ(ReadLines(f, "UTF-8", Limits(1, 0)), (TLines{kEAcute, kEAcute}));
+  std::string f = dir.Write("mixed.txt", kEAcute + "\n\n\xE9\n" + kEAcute + "\n\xE8\n");
+  const TLines expected{kEAcute, "", kEAcute, kEAcute, "\xC3\xA8"};
+  const std::string warning = "line 3 is not valid UTF-8; read as " + AnsiCodePage().Name();
+  for (const TLayout& layout : Layouts()) {
+    TMemoryLogAppender log(0, llDebug);
+    TLog::Global().AddAppender(&log);
+    TLines lines = ReadLines(f, "UTF-8", layout.limits);
+    TLog::Global().RemoveAppender(&log);
+    EXPECT_EQ(lines, expected) << layout.name;
+    std::string text = log.GetText();
+    EXPECT_NE(text.find("[warn]\t" + warning + "\r\n"), std::string::npos) << layout.name << text;
+    EXPECT_EQ(text.find("not valid UTF-8"), text.rfind("not valid UTF-8")) << layout.name << text;
+  }
+  // Nothing is logged before the line is reached, nor when logging is off.
+  TMemoryLogAppender log(0, llDebug);
+  TLog::Global().AddAppender(&log);
+  {
+    TBlockTextReader r;
+    r.Open(f);
+    r.SetEncodingName("UTF-8");
+    r.ReadLine();
+    r.ReadLine();
+    EXPECT_FALSE(r.LoggedFallback());
+    r.LogFallback = false;
+    while (r.HasMoreLines()) r.ReadLine();
+    EXPECT_FALSE(r.LoggedFallback());
+  }
+  TLog::Global().RemoveAppender(&log);
+  EXPECT_EQ(log.GetText().find("not valid UTF-8"), std::string::npos);
+}
+
+// "Auto Detect" without a mark judges the first MiB: a character cut by its end
+// does not count against the file, a bad byte inside it makes the file ANSI, and
+// a bad line after it is read as ANSI alone.
+TEST(BlockTextReaderTest, AutoDetectJudgesTheFirstMebibyte) {
+  test::TTempDir dir;
+  const std::string ascii(1048575, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* resolved;
+    TLines lines;
+  } cases[] = {
+      {"CutCharacter", ascii + kEAcute + "\n" + kEuro, "UTF-8", {ascii + kEAcute, kEuro}},
+      {"BadLineLater", ascii + "\n" + kEAcute + "\n\xE9", "UTF-8", {ascii, kEAcute, kEAcute}},
+      {"BadByteFirst", "\xE9" + ascii + "\n" + kEAcute, "Ansi", {kEAcute + ascii, "\xC3\x83\xC2\xA9"}},
+      {"PureAscii", "a,b\n1,2", "UTF-8", {"a,b", "1,2"}},
+      {"Empty", "", "UTF-8", {}},
+  };
+  for (const auto& c : cases) {
+    std::string f = dir.Write("auto.txt", c.bytes);
+    TBlockTextReader r;
+    r.Open(f);
+    r.SetEncodingName("Auto Detect");
+    EXPECT_EQ(r.EncodingName(), c.resolved) << c.name;
+    for (const TLayout& layout : {Layouts()[0], Layouts()[1], Layouts()[6]})
+      EXPECT_EQ(ReadLines(f, "Auto Detect", layout.limits), c.lines) << c.name << " " << layout.name;
+  }
 }
 
 // Random text with every kind of line break and multi-byte character, in all three

@@ -59,6 +59,45 @@ TEST(CharsetUtilTest, BomToEncodingName) {
   EXPECT_EQ(BomToEncodingName("\xEF\xBB"), "Ansi");
 }
 
+// A file read in an encoding that does not fit it: which problems are named, and
+// which files pass (a header alone, NUL padding, text that fits).
+TEST(CharsetUtilTest, EncodingProblems) {
+  const std::string text = "id,name\r\n1,Ann\r\n";
+  const std::string le = Utf8ToUtf16(text, false), be = Utf8ToUtf16(text, true);
+  struct Case {
+    const char* name;
+    std::string head;
+    const char* declared;
+    const char* resolved;
+    const char* problem;  // a part of the message; "" for none
+  } cases[] = {
+      {"Utf8Fits", text, "UTF-8", "UTF-8", ""},
+      {"AutoDetectNoMark", text, "Auto Detect", "UTF-8", ""},
+      {"AnsiFits", "a;\xE9\n", "Ansi", "Ansi", ""},
+      {"LeWithMarkFits", "\xFF\xFE" + le, "Unicode", "Unicode", ""},
+      {"BeWithMarkAutoDetect", "\xFE\xFF" + be, "", "Unicode Big Endian", ""},
+      {"HeaderOnlyAsUnicode", "i\0d\0", "Unicode", "Unicode", ""},
+      {"NulPaddingIsNoText", text + std::string(64, '\0'), "UTF-8", "UTF-8", ""},
+      {"UnknownNameIsAnsi", "a\n", "Latin9", "Latin9", ""},
+      {"Utf8MarkAsUnicode", "\xEF\xBB\xBF" + text, "Unicode", "Unicode", "byte order mark of \"UTF-8\""},
+      {"LeMarkAsBigEndian", "\xFF\xFE" + le, "Unicode Big Endian", "Unicode Big Endian",
+       "byte order mark of \"Unicode\", but its encoding is set to \"Unicode Big Endian\""},
+      {"BeMarkAsUtf8", "\xFE\xFF" + be, "UTF-8", "UTF-8", "byte order mark of \"Unicode Big Endian\""},
+      {"Utf8MarkAsAnsi", "\xEF\xBB\xBF" + text, "Ansi", "Ansi", "byte order mark of \"UTF-8\""},
+      {"LeAsUtf8", le, "UTF-8", "UTF-8", "a NUL in every other byte"},
+      {"BeAsAnsi", be, "Ansi", "Ansi", "a NUL in every other byte"},
+      {"Utf8AsUnicode", text, "Unicode", "Unicode", "hold no line break"},
+      {"LeAsBigEndian", le, "Unicode Big Endian", "Unicode Big Endian", "hold no line break"},
+  };
+  for (const auto& c : cases) {
+    std::string problem = EncodingProblem(c.head, c.declared, c.resolved);
+    if (*c.problem == 0)
+      EXPECT_EQ(problem, "") << c.name;
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+  }
+}
+
 TEST(CharsetUtilTest, EncodingNamesInChoiceOrder) {
   EXPECT_EQ(EncodingNames(),
             (std::vector<std::string>{"Auto Detect", "Ansi", "UTF-8", "Unicode", "Unicode Big Endian"}));
