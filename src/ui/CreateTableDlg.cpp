@@ -25,6 +25,7 @@
 #include "dbtarget/TableCreator.h"
 #include "dbtarget/TableInfo.h"
 #include "platform/Utf8.h"
+#include "ui/Dialogs.h"
 
 namespace tabulon {
 
@@ -44,6 +45,8 @@ QsciScintilla* MakeSqlViewer(QWidget* parent, const char* name) {
   edit->setReadOnly(true);
   edit->setMarginWidth(0, 0);
   edit->setMarginWidth(1, 0);
+  edit->setScrollWidth(1);
+  edit->setScrollWidthTracking(true);
   return edit;
 }
 
@@ -202,10 +205,14 @@ void TCreateTableDlg::BuildLayout() {
   grdColumns_->setHorizontalHeaderLabels(
       {tr("Field Name"), tr("Data Type"), tr("Default "), tr("Not Null"), tr("Primary Key"), tr("Auto Increament")});
   grdColumns_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grdColumns_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
   grdColumns_->setSelectionMode(QAbstractItemView::SingleSelection);
   grdColumns_->horizontalHeader()->setSectionResizeMode(clmFieldName, QHeaderView::Stretch);
   grdColumns_->horizontalHeader()->setSectionResizeMode(clmDataType, QHeaderView::Interactive);
-  grdColumns_->setColumnWidth(clmDataType, 130);
+  grdColumns_->setColumnWidth(clmDataType, 120);
+  grdColumns_->horizontalHeader()->setMinimumSectionSize(40);
+  for (QTableWidget* g : {grdColumns_}) g->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
   for (int c : {clmNotNull, clmPK, clmAutoInc})
     grdColumns_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   grdColumns_->setItemDelegateForColumn(clmDataType, new TComboDelegate(grdColumns_, true));
@@ -231,7 +238,9 @@ void TCreateTableDlg::BuildLayout() {
   grdIndexes_->setObjectName("grdIndexes");
   grdIndexes_->setHorizontalHeaderLabels({tr("Index Name"), tr("Columns"), tr("Index Type")});
   grdIndexes_->horizontalHeader()->setSectionResizeMode(clmColumns, QHeaderView::Stretch);
+  grdIndexes_->setEditTriggers(grdColumns_->editTriggers());
   grdIndexes_->setColumnWidth(clmIndexName, 160);
+  grdIndexes_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
   auto* kinds = new TComboDelegate(grdIndexes_, false);
   kinds->Items = {"UNIQUE", "NON_UNIQUE"};
   grdIndexes_->setItemDelegateForColumn(clmIndexType, kinds);
@@ -474,7 +483,7 @@ void TCreateTableDlg::InsertRow(QTableWidget* grid) {
     AddIndexRow(at, QString(), QString(), "NON_UNIQUE");
   }
   grid->setCurrentCell(at, 0);
-  grid->editItem(grid->item(at, 0));
+  grid->setFocus();
   UpdateSql();
 }
 
@@ -540,9 +549,7 @@ void TCreateTableDlg::ShowSqlView(bool sql) {
 }
 
 void TCreateTableDlg::Warn(const QString& message) {
-  QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-  box.setObjectName("ValidationMessage");
-  box.exec();
+  ShowMessage(this, message);
 }
 
 QString TCreateTableDlg::Validate() {

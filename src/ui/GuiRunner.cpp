@@ -9,6 +9,7 @@
 #include "app/Granary.h"
 #include "engine/MessagePump.h"
 #include "platform/Errors.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/MainForm.h"
 
 namespace tabulon {
@@ -67,6 +68,7 @@ int RunDesktop(TGranary& app) {
   TApp::SetErrorReporter([&app](const std::string& text) { ShowErrorWindow(app, text); });
   // Long runs (imports, scripts) let the window repaint and take Stop clicks.
   SetMessagePump([] { QCoreApplication::processEvents(); });
+  InstallCreateTableDialog();
 
   TMainForm form;
   form.show();

@@ -18,6 +18,7 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
   setCornerButtonEnabled(true);
   verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(true);
   verticalHeader()->setSectionsClickable(true);

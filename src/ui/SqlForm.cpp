@@ -39,6 +39,7 @@
 #include "dbtarget/UniScript.h"
 #include "log/Log.h"
 #include "platform/Utf8.h"
+#include "ui/Dialogs.h"
 #include "ui/PanDBGrid.h"
 #include "ui/QueryModel.h"
 
@@ -75,6 +76,24 @@ std::string WithoutDefineLines(const std::string& text) {
     pos = eol + 1;
   }
   return out;
+}
+
+// The text from its first token on: blanks and comments before it do not decide
+// whether it is a query.
+std::string FromFirstToken(const std::string& s) {
+  size_t pos = 0;
+  for (;;) {
+    while (pos < s.size() && static_cast<unsigned char>(s[pos]) <= 32) ++pos;
+    if (s.compare(pos, 2, "--") == 0) {
+      size_t eol = s.find('\n', pos);
+      pos = eol == std::string::npos ? s.size() : eol + 1;
+    } else if (s.compare(pos, 2, "/*") == 0) {
+      size_t end = s.find("*/", pos + 2);
+      pos = end == std::string::npos ? s.size() : end + 2;
+    } else {
+      return s.substr(pos);
+    }
+  }
 }
 
 std::string WithoutTrailingSemicolons(std::string s) {
@@ -211,6 +230,8 @@ void TSqlForm::BuildLayout() {
   editor_->setBraceMatching(QsciScintilla::SloppyBraceMatch);
   editor_->setAutoIndent(true);
   editor_->setMinimumHeight(60);
+  editor_->setScrollWidth(1);
+  editor_->setScrollWidthTracking(true);
 
   // Result area: the grid with its navigator, or the message memo.
   pnlGrid_ = new QWidget(this);
@@ -328,21 +349,21 @@ QString TSqlForm::MessageText() const { return memInfo_->toPlainText(); }
 
 bool TSqlForm::GridShown() const { return result_->currentWidget() == pnlGrid_; }
 
-void TSqlForm::LoadFile(const QString& fileName) {
+bool TSqlForm::LoadFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    QMessageBox::warning(this, tr("Open Sql File"), tr("Cannot open %1: %2").arg(fileName, file.errorString()));
-    return;
+    ShowMessage(this, tr("Cannot open %1: %2").arg(fileName, file.errorString()));
+    return false;
   }
   QTextStream in(&file);  // UTF-8 unless the file starts with a byte-order mark
   editor_->setText(in.readAll());
+  return true;
 }
 
 void TSqlForm::OpenSqlFile() {
-  QString name = QFileDialog::getOpenFileName(this, tr("Open Sql File"), QString(), tr("Sql file (*.sql)"));
+  QString name = AskOpenFileName(this, tr("Open Sql File"), QString(), tr("Sql file (*.sql)"));
   if (name.isEmpty()) return;
-  LoadFile(name);
-  mru_.Add(name.toStdString());
+  if (LoadFile(name)) mru_.Add(name.toStdString());
 }
 
 void TSqlForm::SaveSqlFile() {
@@ -355,12 +376,12 @@ void TSqlForm::SaveSqlFile() {
   QFile file(name);
   QByteArray bytes = editor_->text().toUtf8();
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-    QMessageBox::warning(this, tr("Save Sql"), tr("Cannot save %1: %2").arg(name, file.errorString()));
+    ShowMessage(this, tr("Cannot save %1: %2").arg(name, file.errorString()));
     return;
   }
   file.close();
   mru_.Add(name.toStdString());
-  QMessageBox::information(this, tr("Save Sql"), "Sql File \"" + name + "\" Saved");
+  ShowMessage(this, "Sql File \"" + name + "\" Saved");
 }
 
 void TSqlForm::ShowInfo(const QString& text, const QColor& color) {
@@ -390,7 +411,7 @@ void TSqlForm::ShowProgress(qint64 affected) {
 
 void TSqlForm::ShowWriteError(const QString& message) {
   statusBar_->findChild<QLabel*>("SqlStatusText")->setText(message);
-  QMessageBox::warning(this, tr("Query"), message);
+  ShowMessage(this, message);
 }
 
 bool TSqlForm::AskMacros(std::string& text) {
@@ -399,13 +420,11 @@ bool TSqlForm::AskMacros(std::string& text) {
   TUniScript script;
   script.SetSQL(text);
   for (const auto& name : names) {
-    QInputDialog box(this);
-    box.setObjectName("SetValueBox");
-    box.setWindowTitle("Set Value");
-    box.setLabelText("Enter value for \"" + QString::fromStdString(name) + "\"");
-    box.setTextValue(QString());
-    std::string value = box.exec() == QDialog::Accepted ? box.textValue().toStdString() : std::string();
-    script.SetMacro(name, value);
+    QString value;
+    // A cancelled box gives the macro an empty value.
+    if (!InputQuery(this, "Set Value", "Enter value for \"" + QString::fromStdString(name) + "\"", value))
+      value.clear();
+    script.SetMacro(name, value.toStdString());
   }
   text = script.ExpandedSQL();
   return true;
@@ -480,7 +499,7 @@ void TSqlForm::Run() {
   text = parser_.Substitute();
   AskMacros(text);
 
-  std::string body = WithoutDefineLines(text);
+  std::string body = FromFirstToken(WithoutDefineLines(text));
   std::string t = Lower(Trim(body));
   bool isQuery = false;
   for (const char* w : {"select", "pragma", "with", "values", "explain"}) isQuery = isQuery || StartsWithWord(t, w);

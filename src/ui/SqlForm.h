@@ -74,7 +74,8 @@ class TSqlForm : public QWidget {
   void Run();
   // Shows the result of running the text in a modal window (a table's contents).
   void ShowResultModal();
-  void LoadFile(const QString& fileName);
+  // Answers false (after saying why) when the file cannot be read; the text stays.
+  bool LoadFile(const QString& fileName);
   // Interrupts the running statement; nothing happens when none runs.
   void Cancel();
 

@@ -12,9 +12,11 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QtTest/QtTest>
 
-#include "UiTestSupport.h"
+#include "DbTestSupport.h"
+#include "support/UiTest.h"
 #include "app/DBObjectFactory.h"
 #include "dbtarget/UniQuery.h"
 #include "ui/PanDBGrid.h"
@@ -109,6 +111,13 @@ class SqlFormTest : public QObject {
     QVERIFY2(!form->StatusText().contains("record(s)"), qPrintable(form->StatusText()));
   }
 
+  void aCommentBeforeTheSelectStillShowsRows() {
+    form->SetSql("-- largest first\n/* all of them */ SELECT name FROM t ORDER BY price DESC;");
+    form->Run();
+    QVERIFY2(form->GridShown(), qPrintable(form->MessageText()));
+    QCOMPARE(form->Model()->DisplayText(0, 0), QString("Bob"));
+  }
+
   void onlyTheSelectionRuns() {
     form->SetSql("delete from t;\nselect name from t where id = 2");
     form->Editor()->setSelection(1, 0, 1, 32);
@@ -154,16 +163,11 @@ class SqlFormTest : public QObject {
   }
 
   void defineAndMacrosChangeWhatRuns() {
-    uitest::OnNextModal([](QWidget* w) {
-      auto* box = qobject_cast<QInputDialog*>(w);
-      QVERIFY(box);
-      QCOMPARE(box->windowTitle(), QString("Set Value"));
-      QCOMPARE(box->labelText(), QString("Enter value for \"id\""));
-      QTest::keyClicks(box->findChild<QLineEdit*>(), "2");
-      QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
-    });
+    uitest::TDialogScript dialogs;
+    dialogs.Inputs << "2";
     form->SetSql("DEFINE tbl=t col=name\nselect &&col from &&tbl where id = &id");
     form->Run();
+    QCOMPARE(dialogs.Prompts, QStringList{"Set Value|Enter value for \"id\""});
     QVERIFY2(form->GridShown(), qPrintable(form->MessageText()));
     QCOMPARE(form->Model()->rowCount(), 1);
     QCOMPARE(form->Model()->DisplayText(0, 0), QString("Bob"));
@@ -171,9 +175,10 @@ class SqlFormTest : public QObject {
   }
 
   void cancelledMacroIsEmpty() {
-    uitest::OnNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    uitest::TDialogScript dialogs;  // no inputs: the box is cancelled
     form->SetSql("select count(*) + 0&n from t");
     form->Run();
+    QCOMPARE(dialogs.Prompts.size(), 1);
     QCOMPARE(form->Model()->DisplayText(0, 0), QString("3"));
   }
 
@@ -320,8 +325,9 @@ class SqlFormTest : public QObject {
     TypeAndRun("select * from t");
     QCOMPARE(form->Model()->rowCount(), 3);
     // An edit in the grid fails with the database's message, and the row stays.
-    uitest::OnNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+    uitest::TDialogScript dialogs;
     QVERIFY(!form->Model()->setData(form->Model()->index(0, 1), "nope"));
+    QVERIFY2(dialogs.LastMessage().contains("readonly"), qPrintable(dialogs.LastMessage()));
     QVERIFY2(form->StatusText().contains("readonly"), qPrintable(form->StatusText()));
     form->Model()->Clear();
     form->SetConnection(db.get());
@@ -383,16 +389,23 @@ class SqlFormTest : public QObject {
     QCOMPARE(form->Model()->data(form->Model()->index(0, 0)).toString(), QString("line one …"));
   }
 
-  void loadFileAndRecentList() {
+  void openFileButtonLoadsAndRemembersIt() {
     QString name = dir.filePath("q.sql");
     QFile f(name);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("select 'é' as x;\n");
     f.close();
-    form->LoadFile(name);
+    uitest::TDialogScript dialogs;
+    dialogs.Files << name;
+    auto* load = form->findChild<QToolBar*>("ToolBar2")->widgetForAction(form->findChild<QAction*>("tbLoad"));
+    uitest::Click(qobject_cast<QAbstractButton*>(load));
     QCOMPARE(form->Sql(), QString::fromUtf8("select 'é' as x;\n"));
-    form->MruList().Add(name.toStdString());
     QCOMPARE(TSqlMruList().Items().front(), name.toStdString());
+
+    dialogs.Files << dir.filePath("missing.sql");
+    uitest::Click(qobject_cast<QAbstractButton*>(load));
+    QVERIFY2(dialogs.LastMessage().contains("missing.sql"), qPrintable(dialogs.LastMessage()));
+    QCOMPARE(form->Sql(), QString::fromUtf8("select 'é' as x;\n"));  // the text stays
   }
 };
 
