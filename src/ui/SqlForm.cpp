@@ -96,6 +96,14 @@ std::string FromFirstToken(const std::string& s) {
   }
 }
 
+bool OnlyBlanksAndComments(std::string s) {
+  for (;;) {
+    s = FromFirstToken(s);
+    if (s.empty() || s[0] != ';') return s.empty();
+    s.erase(0, 1);
+  }
+}
+
 std::string WithoutTrailingSemicolons(std::string s) {
   s = Trim(s);
   while (!s.empty() && (s.back() == ';' || static_cast<unsigned char>(s.back()) <= 32)) s.pop_back();
@@ -492,7 +500,7 @@ void TSqlForm::Run() {
   std::string text = (editor_->hasSelectedText() ? editor_->selectedText() : editor_->text()).toStdString();
   TLog::Global().Debug(text);
   if (!connection_ || !connection_->Connected()) {
-    AppendInfo(tr("Not connected to a database."), Qt::red);
+    ShowInfo(tr("Not connected to a database."), Qt::red);
     return;
   }
   parser_.SetText(text);
@@ -510,26 +518,41 @@ void TSqlForm::Run() {
   int64_t count = -1;
   bool counting = false;
   bool byRowid = false;
+  bool scriptInstead = false;
   try {
+    auto runScript = [&] {
+      TUniScript script(conn);
+      script.SetSQL(text);
+      script.AfterStatement = [&](const TUniScript::TStatementResult& r) {
+        if (r.ReturnedRows || r.RowsAffected <= 0) return;
+        qint64 before = progress_.fetch_add(r.RowsAffected);
+        qint64 now = before + r.RowsAffected;
+        if (now / 1000 != before / 1000)
+          QMetaObject::invokeMethod(this, [this, now] { ShowProgress(now); }, Qt::QueuedConnection);
+      };
+      script.Execute();
+    };
     if (!isQuery) {
-      RunOnWorker([&] {
-        TUniScript script(conn);
-        script.SetSQL(text);
-        script.AfterStatement = [&](const TUniScript::TStatementResult& r) {
-          if (r.ReturnedRows || r.RowsAffected <= 0) return;
-          qint64 before = progress_.fetch_add(r.RowsAffected);
-          qint64 now = before + r.RowsAffected;
-          if (now / 1000 != before / 1000)
-            QMetaObject::invokeMethod(this, [this, now] { ShowProgress(now); }, Qt::QueuedConnection);
-        };
-        script.Execute();
-      });
+      RunOnWorker(runScript);
     } else {
       std::string sql = WithoutTrailingSemicolons(body);
       counting = !StartsWithWord(t, "pragma") && !StartsWithWord(t, "explain") && t.find(" pivot") == std::string::npos;
       bool tryRowid = MayReadRowid(t);
       query = std::make_unique<TUniQuery>(conn);
       RunOnWorker([&] {
+        // Several statements, or one without result columns (WITH … INSERT), run
+        // as a script.
+        size_t tail = 0;
+        bool single = false;
+        {
+          TSqlStatement first(*conn, sql, &tail);
+          single = first.ColumnCount() > 0 && OnlyBlanksAndComments(sql.substr(tail));
+        }
+        if (!single) {
+          scriptInstead = true;
+          runScript();
+          return;
+        }
         if (counting) {
           try {
             TSqlStatement st(*conn, "select count(*) from (" + sql + "\n)");
@@ -565,6 +588,7 @@ void TSqlForm::Run() {
     query.reset();
   }
   editor_->viewport()->unsetCursor();
+  if (scriptInstead) query.reset();
   affected_ = progress_;
 
   // The first line was "Executing...".

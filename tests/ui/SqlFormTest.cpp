@@ -147,6 +147,15 @@ class SqlFormTest : public QObject {
     QCOMPARE(form->Model()->rowCount(), 3);
   }
 
+  void severalStatementsStartingWithASelectRunAsAScript() {
+    TypeAndRun("select * from t;\ndelete from t where id = 3;");
+    QVERIFY(!form->GridShown());
+    QVERIFY2(form->MessageText().startsWith("1 Affected"), qPrintable(form->MessageText()));
+    TypeAndRun("with old(id) as (select 2) delete from t where id in (select id from old)");
+    QVERIFY2(form->MessageText().startsWith("1 Affected"), qPrintable(form->MessageText()));
+    QCOMPARE(Scalar(*db, "select count(*) from t"), std::string("1"));
+  }
+
   void twoUpdatesReportTheTotal() {
     TypeAndRun("update t set name = 'x';\nupdate t set name = 'y' where id < 3;");
     QVERIFY(form->MessageText().startsWith("5 Affected"));
@@ -160,6 +169,46 @@ class SqlFormTest : public QObject {
     form->SetSql(script);
     form->Run();
     QVERIFY2(form->MessageText().startsWith("2500 Affected"), qPrintable(form->MessageText()));
+  }
+
+  void aLongScriptShowsItsProgressWhileItRuns() {
+    QStringList seen;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] { seen << form->MessageText(); });
+    sampler.start(20);
+    form->SetSql("with recursive c(n) as (select 1 union all select n + 1 from c where n < 1500) "
+                 "insert into t (name) select 'n' || n from c;\n"
+                 "with recursive c(n) as (select 1 union all select n + 1 from c where n < 3000000) "
+                 "select count(*) from c;");
+    form->Run();
+    sampler.stop();
+    QVERIFY2(seen.contains("Executing... 1500 Affected"), qPrintable(seen.join(" | ")));
+    QVERIFY2(form->MessageText().startsWith("1500 Affected"), qPrintable(form->MessageText()));
+  }
+
+  void clearEmptiesTheEditorAndNoDatabaseIsSaidPlainly() {
+    form->SetSql("select 1");
+    uitest::Click(qobject_cast<QAbstractButton*>(form->findChild<QWidget*>("tbClear")));
+    QCOMPARE(form->Sql(), QString());
+    form->SetConnection(nullptr);
+    TypeAndRun("select 1");
+    QVERIFY2(form->MessageText().contains("Not connected"), qPrintable(form->MessageText()));
+  }
+
+  void showResultModalShowsATablesRows() {
+    TSqlForm* view = new TSqlForm;
+    view->SetConnection(db.get());
+    view->SetSql("select * from t");
+    int rows = -1;
+    QTimer::singleShot(100, view, [&] {
+      rows = view->Model()->rowCount();
+      QVERIFY(view->isModal());
+      view->close();
+    });
+    view->ShowResultModal();
+    QCOMPARE(rows, 3);
+    view->Model()->Clear();
+    delete view;
   }
 
   void defineAndMacrosChangeWhatRuns() {
