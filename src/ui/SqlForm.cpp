@@ -632,9 +632,6 @@ void TSqlForm::ShowResultModal() {
   Run();
   show();
   QEventLoop loop;
-  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-  auto* watcher = new QObject(this);
-  watcher->setObjectName("ModalWatcher");
   struct TCloseFilter : QObject {
     QEventLoop* loop;
     explicit TCloseFilter(QEventLoop* l) : loop(l) {}
@@ -646,7 +643,6 @@ void TSqlForm::ShowResultModal() {
   installEventFilter(&filter);
   loop.exec();
   removeEventFilter(&filter);
-  delete watcher;
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
