@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/DBTableStruct.h"
 #include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/SqliteDBClassInit.h"
 #include "dbtarget/SqliteWriter.h"
 #include "dbtarget/UniConnection.h"
-#include "values/DBTableStruct.h"
 
 namespace {
 

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Folders are layers; an include that climbs them fails the run.
+python3 scripts/check-layers.py
+
 BUILD_DIR=build
 if [ "${1:-}" = "--asan" ]; then
   BUILD_DIR=build-asan

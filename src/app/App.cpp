@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/AppGlobals.h"
+#include "core/ErrorReport.h"
 #include "log/FileLogAppender.h"
 #include "log/Log.h"
 #include "log/LogUtil.h"
@@ -21,8 +23,6 @@ namespace {
 struct ProcessState {
   std::string programPath;
   std::vector<std::string> args;
-  TApp::ErrorReporter reporter;
-  std::unique_ptr<TMemoryLogAppender> errorMarker;
 };
 
 ProcessState& State() {
@@ -44,10 +44,14 @@ TApp::TApp() {
   appName_ = name;
 }
 
-TApp::~TApp() { DetachInteractiveLogs(); }
+TApp::~TApp() {
+  SetAppIsGUI(false);
+  DetachInteractiveLogs();
+}
 
 void TApp::SetCommandLine(std::string programPath, std::vector<std::string> args) {
   State().programPath = std::move(programPath);
+  SetAppProgramPath(State().programPath);
   State().args = std::move(args);
 }
 
@@ -94,6 +98,7 @@ int TApp::Run() {
     return ExitCode;
   }
   IsGUI = true;
+  SetAppIsGUI(true);
   AttachInteractiveLogs();
   try {
     RunGUI();
@@ -115,8 +120,7 @@ void TApp::AttachInteractiveLogs() {
   }
   exceptionLog_->Level = llError;
   TLog::Global().AddAppender(exceptionLog_.get());
-  State().errorMarker = std::make_unique<TMemoryLogAppender>(1024, llError);
-  TLog::Global().AddAppender(State().errorMarker.get());
+  AttachErrorMarkerLog(std::make_unique<TMemoryLogAppender>(1024, llError));
 }
 
 void TApp::DetachInteractiveLogs() {
@@ -124,10 +128,7 @@ void TApp::DetachInteractiveLogs() {
     TLog::Global().RemoveAppender(exceptionLog_.get());
     exceptionLog_.reset();
   }
-  if (State().errorMarker) {
-    TLog::Global().RemoveAppender(State().errorMarker.get());
-    State().errorMarker.reset();
-  }
+  DetachErrorMarkerLog();
 }
 
 void TApp::HandleException(const std::string& message) {
@@ -140,16 +141,9 @@ void TApp::HandleException(const std::string& message) {
   ClearErrorLog();
 }
 
-void TApp::SetErrorReporter(ErrorReporter reporter) { State().reporter = std::move(reporter); }
+void TApp::SetErrorReporter(ErrorReporter reporter) { tabulon::SetErrorReporter(std::move(reporter)); }
 
-void TApp::ShowErrorReport(const std::string& text) {
-  if (State().reporter) {
-    State().reporter(text);
-    return;
-  }
-  // Without a window the report goes to standard error, so it is never lost.
-  std::fprintf(stderr, "tabulon: %s\n", text.c_str());
-}
+void TApp::ShowErrorReport(const std::string& text) { tabulon::ShowErrorReport(text); }
 
 std::string OperatingSystemText() {
   std::string pretty;
@@ -178,19 +172,5 @@ std::string TApp::GetSystemInfo() const {
   return OperatingSystemText() + "\r\nSystem Language: " + locale.LanguageName +
          "\r\nSystem Decimal Separator: " + locale.DecimalSeparator;
 }
-
-bool HasErrors() { return State().errorMarker && !State().errorMarker->GetText().empty(); }
-
-void ClearErrorLog() {
-  if (State().errorMarker) State().errorMarker->Clear();
-}
-
-void ReportErrorsIfAny(const std::string& text) {
-  if (!HasErrors()) return;
-  TApp::ShowErrorReport(text);
-  ClearErrorLog();
-}
-
-TMemoryLogAppender* ErrorMarkerLog() { return State().errorMarker.get(); }
 
 }  // namespace tabulon

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorReport.h"
 #include "platform/Errors.h"
 
 namespace tabulon {
@@ -51,7 +52,7 @@ class TApp {
 
   // The error report window of the desktop (installed by the user interface).
   // Command-line mode has none: reports then go to the logs only.
-  using ErrorReporter = std::function<void(const std::string& text)>;
+  using ErrorReporter = tabulon::ErrorReporter;
   static void SetErrorReporter(ErrorReporter reporter);
   static void ShowErrorReport(const std::string& text);
 
@@ -84,14 +85,6 @@ class TApp {
   std::string appName_;
   std::unique_ptr<TFileLogAppender> exceptionLog_;
 };
-
-// The error marker log: error lines of "Global" while the main window runs.
-bool HasErrors();
-void ClearErrorLog();
-// When HasErrors: shows the error report window with the text, then clears the log.
-void ReportErrorsIfAny(const std::string& text);
-// The error marker log while it exists, else null.
-TMemoryLogAppender* ErrorMarkerLog();
 
 // The operating system's name and version, e.g. "Debian GNU/Linux 12 (bookworm), Linux 6.1.0 x86_64".
 std::string OperatingSystemText();

@@ -1,7 +1,7 @@
 #include "app/ConvertApp.h"
 
-#include "app/AppGlobals.h"
 #include "batch/LogonBatchFileCreator.h"
+#include "core/AppGlobals.h"
 #include "dbtarget/DBLogonOption.h"
 #include "platform/Errors.h"
 #include "session/SessionManager.h"
@@ -23,6 +23,7 @@ void TConvertApp::Initialize() {
   batchFileCreator_ = std::make_unique<TLogonBatchFileCreator>();
   batchFileCreator_->SetLogonOptions(GetSourceLogonOption(), GetDestLogonOption());
   sessionManager_ = std::make_unique<TSessionManager>(batchFileCreator_.get());
+  SetAppSessionManager(sessionManager_.get());
 }
 
 // Out of line: the owned objects are complete only here.
@@ -31,6 +32,7 @@ TConvertApp::TConvertApp() = default;
 TConvertApp::~TConvertApp() {
   if (SessionObjectFactory() == sessionObjectFactory_.get()) SetSessionObjectFactory(nullptr);
   sessionObjectFactory_.reset();
+  if (AppSessionManager() == sessionManager_.get()) SetAppSessionManager(nullptr);
   sessionManager_.reset();
   batchFileCreator_.reset();
   // FreeObjects of a derived class cannot run from here (its part is gone);

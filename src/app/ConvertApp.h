@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/ConvertSessionObjectFactory.h"
+#include "session/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
 

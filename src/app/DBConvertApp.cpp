@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/AppGlobals.h"
-#include "app/DBTypeUtil.h"
-#include "dbtarget/UniConnection.h"
 #include "cmdline/CmdLineProcessor.h"
+#include "core/AppGlobals.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/UniConnection.h"
 #include "platform/Errors.h"
 
 namespace tabulon {

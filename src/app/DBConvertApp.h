@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/ConvertApp.h"
-#include "app/DBConvertObjectFactory.h"
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBConvertObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 
 namespace tabulon {
 

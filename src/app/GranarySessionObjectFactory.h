@@ -2,7 +2,7 @@
 // ".ldm" session files, the text source kind "Txt" and the table target kind.
 #pragma once
 
-#include "app/ConvertSessionObjectFactory.h"
+#include "session/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/RttiUtil.h"
 #include "batch/BatchOptions.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

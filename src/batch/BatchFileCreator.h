@@ -7,12 +7,13 @@
 #include <string>
 
 #include "batch/BatchFileCreateDlg.h"
+#include "session/SessionSaver.h"
 
 namespace tabulon {
 
 class TLogonOption;
 
-class TBatchFileCreator {
+class TBatchFileCreator : public TBatchFileMaker {
  public:
   TBatchFileCreator() = default;
   virtual ~TBatchFileCreator() = default;
@@ -31,7 +32,7 @@ class TBatchFileCreator {
   // CreateDialog, run it, free it.
   void ShowDialog();
   // CreateDialog, SetSessionFile(sessionFile) on it, run it, free it.
-  void ShowDialogFor(const std::string& sessionFile);
+  void ShowDialogFor(const std::string& sessionFile) override;
 
   virtual std::unique_ptr<TBatchFileCreateDlg> CreateDialog() = 0;
 };

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/App.h"
+#include "core/AppGlobals.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
@@ -82,7 +82,7 @@ std::string RunningProgramPath() {
       path.resize(path.size() - deleted.size());
     return path;
   }
-  return TApp::ProgramPath().empty() ? std::string() : ExpandFileName(TApp::ProgramPath());
+  return AppProgramPath().empty() ? std::string() : ExpandFileName(AppProgramPath());
 }
 
 bool TBatchOptions::Validate() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
-#include "app/AppGlobals.h"
-#include "app/ConvertSessionObjectFactory.h"
-#include "app/DBObjectFactory.h"
+#include "core/AppGlobals.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/UniSqlExecutor.h"
 #include "engine/ConvertSessionExecutor.h"
@@ -19,6 +18,7 @@
 #include "platform/Tick.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
 

@@ -1,6 +1,6 @@
 #include "dbtarget/DBDictionary.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogonOption.h"
 #include "dbtarget/SqliteCatalog.h"
 #include "dbtarget/UniConnection.h"

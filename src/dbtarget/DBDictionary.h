@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/TableInfo.h"
 #include "platform/NameValueList.h"

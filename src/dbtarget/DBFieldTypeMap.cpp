@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/AppGlobals.h"
-#include "app/DBObjectFactory.h"
-#include "app/DBTypeUtil.h"
+#include "core/AppGlobals.h"
+#include "core/DBTypeUtil.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/EnumFieldTypeMap.h"
 #include "dbtarget/UniConnection.h"
 #include "log/Log.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RttiUtil.h"
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
+#include "core/RttiUtil.h"
 #include "platform/NameValueList.h"
 
 namespace tabulon {

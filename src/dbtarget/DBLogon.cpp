@@ -1,6 +1,6 @@
 #include "dbtarget/DBLogon.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/DBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "platform/NameValueList.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

@@ -1,6 +1,6 @@
 #include "dbtarget/DBWriter.h"
 
-#include "values/DBTableStruct.h"
+#include "dbtarget/DBTableStruct.h"
 
 namespace tabulon {
 

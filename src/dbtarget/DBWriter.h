@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/SqlCreator.h"
 

@@ -1,7 +1,7 @@
 #include "dbtarget/DestTableCreator.h"
 
-#include "app/AppGlobals.h"
-#include "app/DBObjectFactory.h"
+#include "core/AppGlobals.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
 #include "platform/Errors.h"
 #include "textsource/SourceOptions.h"

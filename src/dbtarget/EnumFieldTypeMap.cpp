@@ -1,6 +1,6 @@
 #include "dbtarget/EnumFieldTypeMap.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "platform/Utf8.h"
 #include "settings/DBImportSettings.h"
 

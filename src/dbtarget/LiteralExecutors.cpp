@@ -1,9 +1,9 @@
 #include "dbtarget/LiteralExecutors.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
-#include "dbtarget/SqlTextScan.h"
 #include "dbtarget/SqlCreator.h"
+#include "dbtarget/SqlTextScan.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/Errors.h"

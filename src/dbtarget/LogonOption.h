@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "platform/NameValueList.h"
 
 namespace tabulon {

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/SqlCreator.h"
-#include "dbtarget/UniConnection.h"
 #include "dbtarget/SqlEngine.h"
+#include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"
 #include "platform/Errors.h"

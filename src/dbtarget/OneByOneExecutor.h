@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/FieldType.h"
 #include "dbtarget/DBWriteExecutor.h"
-#include "dbtarget/FieldType.h"
 #include "dbtarget/UniQuery.h"
 
 namespace tabulon {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "log/Log.h"
 #include "platform/Errors.h"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 #include "values/DateTimeUtil.h"
 #include "values/NumberFormatParser.h"
 

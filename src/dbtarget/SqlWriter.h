@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dbtarget/SqlCreator.h"
-#include "engine/TxtWriter.h"
+#include "dbtarget/TxtWriter.h"
 
 namespace tabulon {
 

@@ -1,6 +1,6 @@
 #include "dbtarget/SqliteDBClassInit.h"
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/SqliteDBDictionary.h"
 #include "dbtarget/SqliteDBHelper.h"
 #include "dbtarget/SqliteDBLogonOption.h"

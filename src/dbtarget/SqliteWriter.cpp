@@ -5,7 +5,7 @@
 #include "dbtarget/SqliteCatalog.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
-#include "values/DBTableStruct.h"
+#include "dbtarget/DBTableStruct.h"
 #include "values/SqliteDateFormatParser.h"
 
 namespace tabulon {

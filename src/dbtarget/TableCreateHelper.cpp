@@ -1,6 +1,6 @@
 #include "dbtarget/TableCreateHelper.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/EnumFieldTypeMap.h"
 #include "log/Log.h"

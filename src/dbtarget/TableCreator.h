@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/SqlExecutor.h"
 #include "dbtarget/TableInfo.h"

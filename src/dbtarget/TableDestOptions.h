@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "dbtarget/DBTableStruct.h"
 #include "dbtarget/DestOptions.h"
-#include "values/DBTableStruct.h"
 #include "values/DateFormatMatcher.h"
 
 namespace tabulon {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/AppGlobals.h"
-#include "app/DBObjectFactory.h"
-#include "app/DBTypeUtil.h"
+#include "core/AppGlobals.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBDictionary.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "log/Log.h"
 #include "platform/Utf8.h"
 #include "textsource/StringUtil.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/SqlEngineApi.h"
 #include "platform/Errors.h"
 #include "platform/NameValueList.h"

@@ -1,11 +1,11 @@
 #include "dbtarget/UniDBWriter.h"
 
 #include "dbtarget/DBHelper.h"
+#include "dbtarget/DBTableStruct.h"
 #include "dbtarget/UniConnection.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
-#include "values/DBTableStruct.h"
 
 namespace tabulon {
 

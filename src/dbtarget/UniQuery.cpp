@@ -10,6 +10,17 @@ namespace tabulon {
 
 namespace {
 
+// The field type of a value of one of SQLite's storage classes (sqlcode::kInteger…).
+TFieldType FieldTypeOfStorage(int storageClass) {
+  switch (storageClass) {
+    case sqlcode::kInteger: return ftLargeint;
+    case sqlcode::kFloat: return ftFloat;
+    case sqlcode::kBlob: return ftBlob;
+    case sqlcode::kText: return ftString;
+    default: return ftUnknown;
+  }
+}
+
 bool IsParamChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          c >= 0x80;

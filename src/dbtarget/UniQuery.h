@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 #include "dbtarget/UniConnection.h"
 
 namespace tabulon {

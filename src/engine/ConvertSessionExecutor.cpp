@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/App.h"
-#include "app/ConvertSessionObjectFactory.h"
-#include "engine/ConvertItem.h"
+#include "core/AppGlobals.h"
+#include "core/ErrorReport.h"
 #include "log/Log.h"
 #include "log/LogUtil.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
+#include "session/ConvertItem.h"
 #include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
 
@@ -71,7 +72,7 @@ void TConvertSessionExecutor::WriteRecentCopy() {
 }
 
 bool TConvertSessionExecutor::Execute() {
-  if (TApp::Exists() && TApp::Instance().IsGUI && convertSession_) WriteRecentCopy();
+  if (AppIsGUI() && convertSession_) WriteRecentCopy();
   bool ok = false;
   refused_ = false;
   if (convertSession_ && outputer_) {

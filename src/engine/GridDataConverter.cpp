@@ -4,11 +4,11 @@
 
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"
-#include "engine/ConvertItem.h"
 #include "engine/MessagePump.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
+#include "session/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
 #include "textsource/DataReader.h"
 #include "textsource/SourceOptions.h"

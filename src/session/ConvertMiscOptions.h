@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/DataConvertModel.h"
+#include "core/DataConvertModel.h"
 
 namespace tabulon {
 

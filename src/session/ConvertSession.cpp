@@ -1,10 +1,10 @@
 #include "session/ConvertSession.h"
 
-#include "app/ConvertSessionObjectFactory.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
+#include "session/ConvertSessionObjectFactory.h"
 #include "textsource/FileSourceOptions.h"
 
 namespace tabulon {

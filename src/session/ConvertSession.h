@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "dbtarget/DestSetOptions.h"
-#include "engine/ConvertItem.h"
+#include "session/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertTypeOptions.h"
+#include "session/ItemMapOptions.h"
 #include "session/TaskSession.h"
-#include "textsource/ItemMapOptions.h"
 #include "textsource/SourceSetOptions.h"
 
 namespace tabulon {

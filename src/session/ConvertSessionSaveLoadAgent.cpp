@@ -1,6 +1,6 @@
 #include "session/ConvertSessionSaveLoadAgent.h"
 
-#include "app/ConvertApp.h"
+#include "core/AppGlobals.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "session/SessionManager.h"
@@ -17,7 +17,10 @@ TConvertSessionSaveLoadAgent::TConvertSessionSaveLoadAgent(TTaskSession& session
 
 namespace {
 
-TSessionManager& AppSessionManager() { return TConvertApp::Instance().GetSessionManager(); }
+TSessionManager& AppManager() {
+  if (!AppSessionManager()) throw EError("TConvertApp not create.");
+  return *AppSessionManager();
+}
 
 }  // namespace
 
@@ -29,14 +32,14 @@ void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName) {
 bool TConvertSessionSaveLoadAgent::SaveSession() {
   if (!formMapper_.IsInputValid()) return false;
   formMapper_.SaveSessionOptions();
-  TSessionManager& manager = manager_ ? *manager_ : AppSessionManager();
+  TSessionManager& manager = manager_ ? *manager_ : AppManager();
   return manager.Save(session_);
 }
 
 bool TConvertSessionSaveLoadAgent::AskSaveOnClose() {
   try {
     formMapper_.SaveSessionOptions();
-    TSessionManager& manager = manager_ ? *manager_ : AppSessionManager();
+    TSessionManager& manager = manager_ ? *manager_ : AppManager();
     if (!manager.AskSave(session_)) return true;
     if (!formMapper_.IsInputValid()) return false;
     manager.Save(session_);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "session/DataConvertModel.h"
+#include "core/DataConvertModel.h"
 
 namespace tabulon {
 

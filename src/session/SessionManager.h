@@ -10,11 +10,11 @@ namespace tabulon {
 class TSessionManager {
  public:
   // The creator is not owned (the application owns both); it may be null.
-  explicit TSessionManager(TBatchFileCreator* batchFileCreator) : batchFileCreator_(batchFileCreator) {}
+  explicit TSessionManager(TBatchFileMaker* batchFileCreator) : batchFileCreator_(batchFileCreator) {}
   TSessionManager(const TSessionManager&) = delete;
   TSessionManager& operator=(const TSessionManager&) = delete;
 
-  TBatchFileCreator* BatchFileCreator() const { return batchFileCreator_; }
+  TBatchFileMaker* BatchFileCreator() const { return batchFileCreator_; }
 
   // The Yes/No box and the save dialog of the desktop.
   void SetConfirm(TSessionConfirmFunc confirm) { confirm_ = std::move(confirm); }
@@ -27,7 +27,7 @@ class TSessionManager {
  private:
   TSessionSaver SaverFor(TTaskSession& session) const;
 
-  TBatchFileCreator* batchFileCreator_;
+  TBatchFileMaker* batchFileCreator_;
   TSessionConfirmFunc confirm_;
   TSessionSaveDialogFunc saveDialog_;
 };

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "batch/BatchFileCreator.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
@@ -91,7 +90,7 @@ TSessionFileCheck CheckSessionFileName(std::string_view text, std::string_view d
   return check;
 }
 
-TSessionSaver::TSessionSaver(TTaskSession& session, TBatchFileCreator* batchFileCreator, TSessionConfirmFunc confirm,
+TSessionSaver::TSessionSaver(TTaskSession& session, TBatchFileMaker* batchFileCreator, TSessionConfirmFunc confirm,
                              TSessionSaveDialogFunc saveDialog)
     : session_(session),
       batchFileCreator_(batchFileCreator),

@@ -15,7 +15,15 @@
 namespace tabulon {
 
 class TTaskSession;
-class TBatchFileCreator;
+
+// The batch file dialog as the saver needs it; the batch layer above provides it
+// (TBatchFileCreator), so sessions never depend on batch files.
+class TBatchFileMaker {
+ public:
+  virtual ~TBatchFileMaker() = default;
+  // Opens the batch file dialog preset for the saved session file.
+  virtual void ShowDialogFor(const std::string& sessionFile) = 0;
+};
 
 // What the save dialog answers when closed with "OK" or "Save && Make Batch File".
 struct TSessionSaveChoice {
@@ -58,7 +66,7 @@ class TSessionSaver {
  public:
   // Nothing is owned; all must outlive the saver. The batch file creator may be
   // null (no batch file is offered then).
-  TSessionSaver(TTaskSession& session, TBatchFileCreator* batchFileCreator, TSessionConfirmFunc confirm,
+  TSessionSaver(TTaskSession& session, TBatchFileMaker* batchFileCreator, TSessionConfirmFunc confirm,
                 TSessionSaveDialogFunc saveDialog);
 
   // True when the session is not blank, has changed, and the user answers Yes to
@@ -75,7 +83,7 @@ class TSessionSaver {
 
  private:
   TTaskSession& session_;
-  TBatchFileCreator* batchFileCreator_;
+  TBatchFileMaker* batchFileCreator_;
   TSessionConfirmFunc confirm_;
   TSessionSaveDialogFunc saveDialog_;
 };

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/RttiUtil.h"
-#include "app/SessionFileSetting.h"
+#include "core/RttiUtil.h"
+#include "core/SessionFileSetting.h"
 #include "platform/MruList.h"
 
 namespace tabulon {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

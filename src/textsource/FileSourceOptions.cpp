@@ -1,6 +1,6 @@
 #include "textsource/FileSourceOptions.h"
 
-#include "app/App.h"
+#include "core/AppGlobals.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
@@ -49,7 +49,7 @@ void TFileSourceOptions::LoadFileKeys(const std::string& fileName, const std::st
 
 void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
   if (SourceUrl.empty()) return;
-  bool windowed = TApp::Exists() && TApp::Instance().IsGUI;
+  bool windowed = AppIsGUI();
   if (windowed && FileExists(target)) return;
   TLogger& log = TLog::GetLogger("cmdline");
   log.Info("Start download");

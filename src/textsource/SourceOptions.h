@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DataConvertModel.h"
 #include "platform/NameValueList.h"
-#include "session/DataConvertModel.h"
 #include "textsource/DataReader.h"
 #include "textsource/PartColumnDataReaderAdapter.h"
 #include "values/DateFormatParser.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/DataConvertModel.h"
+#include "core/DataConvertModel.h"
 
 namespace tabulon {
 

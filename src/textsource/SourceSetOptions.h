@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/DataConvertModel.h"
+#include "core/DataConvertModel.h"
 #include "textsource/SourceOptions.h"
 #include "textsource/SourceSetChoiceOptions.h"
 

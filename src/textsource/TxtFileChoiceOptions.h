@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "session/DataConvertModel.h"
+#include "core/DataConvertModel.h"
 
 namespace tabulon {
 

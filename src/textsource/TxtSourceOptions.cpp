@@ -1,6 +1,6 @@
 #include "textsource/TxtSourceOptions.h"
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "platform/FileUtil.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "platform/Locale.h"
 #include "platform/Utf8.h"
 #include "values/ConvertError.h"

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "values/DateFormatDetector.h"
 #include "values/DateLocaleTranslator.h"
 #include "values/DateTimeUtil.h"

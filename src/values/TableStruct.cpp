@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 #include "values/DataTypeUtil.h"

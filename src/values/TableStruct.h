@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 #include "platform/NameValueList.h"
 #include "values/DateFormatParser.h"
 

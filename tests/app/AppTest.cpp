@@ -2,9 +2,9 @@
 // the choice between command-line mode and the desktop.
 #include <gtest/gtest.h>
 
-#include "app/AppGlobals.h"
 #include "app/GranarySessionObjectFactory.h"
 #include "app/Tabulon.h"
+#include "core/AppGlobals.h"
 #include "log/DebugHelper.h"
 #include "log/Log.h"
 #include "log/MemoryLogAppender.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/DBConvertObjectFactory.h"
 #include "app/GranarySessionObjectFactory.h"
+#include "dbtarget/DBConvertObjectFactory.h"
 #include "platform/Errors.h"
 
 namespace tabulon {

@@ -3,11 +3,11 @@
 // the window by its registered name.
 #include <gtest/gtest.h>
 
-#include "app/DBObjectFactory.h"
 #include "app/Tabulon.h"
 #include "batch/LogonBatchFileCreator.h"
 #include "common/TestUtil.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteDBLogonOption.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DBObjectFactory.h"
 #include "common/MemoryTarget.h"
 #include "common/TestUtil.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 

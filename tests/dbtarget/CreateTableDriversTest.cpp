@@ -3,7 +3,7 @@
 // design the dialog accepts is created in the database.
 #include <gtest/gtest.h>
 
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "common/TestUtil.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DestTableCreator.h"

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/DBObjectFactory.h"
 #include "common/TestUtil.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/DBTableStruct.h"
 #include "dbtarget/LiteralExecutors.h"
 #include "dbtarget/OneByOneExecutor.h"
 #include "dbtarget/SqliteWriter.h"
@@ -19,7 +20,6 @@
 #include "platform/MyIniFile.h"
 #include "settings/DBImportSettings.h"
 #include "settings/PlatformSettings.h"
-#include "values/DBTableStruct.h"
 
 namespace tabulon {
 namespace {

@@ -2,10 +2,10 @@
 // columns, keys, auto-increment and indexes — with names that try to break out.
 #include <gtest/gtest.h>
 
-#include "app/DBObjectFactory.h"
-#include "app/DBTypeUtil.h"
 #include "common/TestUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteDBDictionary.h"
 #include "dbtarget/SqliteDBHelper.h"
 #include "dbtarget/TableCreator.h"

@@ -2,9 +2,9 @@
 // type map with its size rules, the table create helper and the table mapper.
 #include <gtest/gtest.h>
 
+#include "core/FieldType.h"
 #include "dbtarget/DBFieldTypeMap.h"
 #include "dbtarget/EnumFieldTypeMap.h"
-#include "dbtarget/FieldType.h"
 #include "dbtarget/TableCreateHelper.h"
 #include "dbtarget/TableInfoMapper.h"
 #include "settings/DBImportSettings.h"

@@ -3,8 +3,8 @@
 // names and types that try to add SQL of their own.
 #include <gtest/gtest.h>
 
-#include "app/DBObjectFactory.h"
 #include "common/TestUtil.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteDBDictionary.h"
 #include "dbtarget/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppGlobals.h"
-#include "app/DBConvertObjectFactory.h"
-#include "app/DBObjectFactory.h"
 #include "app/GranarySessionObjectFactory.h"
 #include "common/TestUtil.h"
-#include "dbtarget/SqlWriter.h"
+#include "core/AppGlobals.h"
+#include "dbtarget/DBConvertObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteWriter.h"
+#include "dbtarget/SqlWriter.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "engine/ConvertSessionExecutor.h"

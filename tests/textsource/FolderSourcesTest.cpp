@@ -6,8 +6,8 @@
 #include "platform/Errors.h"
 #include "log/DebugHelper.h"
 #include "platform/FileUtil.h"
+#include "session/ItemMapOptions.h"
 #include "textsource/FolderChoiceOptions.h"
-#include "textsource/ItemMapOptions.h"
 #include "textsource/TxtSourceOptions.h"
 
 namespace tabulon {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "platform/Locale.h"
 #include "values/ConvertError.h"
 #include "values/DateFormatParser.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

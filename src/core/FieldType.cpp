@@ -1,6 +1,5 @@
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 
-#include "dbtarget/SqlEngine.h"
 #include "platform/Utf8.h"
 
 namespace tabulon {
@@ -98,16 +97,6 @@ TFieldType FieldTypeOfDeclaredType(std::string_view declared) {
   if (Has(base, "REAL") || Has(base, "FLOA") || Has(base, "DOUB")) return ftFloat;
   // Numeric affinity of an unknown name: the values may be anything, so text.
   return ftString;
-}
-
-TFieldType FieldTypeOfStorage(int storageClass) {
-  switch (storageClass) {
-    case sqlcode::kInteger: return ftLargeint;
-    case sqlcode::kFloat: return ftFloat;
-    case sqlcode::kBlob: return ftBlob;
-    case sqlcode::kText: return ftString;
-    default: return ftUnknown;
-  }
 }
 
 }  // namespace tabulon

@@ -1,4 +1,4 @@
-#include "engine/ConvertItem.h"
+#include "session/ConvertItem.h"
 
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"

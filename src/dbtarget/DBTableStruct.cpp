@@ -1,7 +1,7 @@
-#include "values/DBTableStruct.h"
+#include "dbtarget/DBTableStruct.h"
 
-#include "app/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"
 #include "platform/Errors.h"

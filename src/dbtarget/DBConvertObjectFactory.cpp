@@ -1,6 +1,6 @@
-#include "app/DBConvertObjectFactory.h"
+#include "dbtarget/DBConvertObjectFactory.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniDBWriter.h"
 #include "platform/Errors.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/FieldType.h"
 #include "dbtarget/DataWriter.h"
-#include "dbtarget/FieldType.h"
 
 namespace tabulon {
 

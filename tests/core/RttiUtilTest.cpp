@@ -1,8 +1,8 @@
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 #include <gtest/gtest.h>
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "log/DebugHelper.h"
 
 namespace tabulon {

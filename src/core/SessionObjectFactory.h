@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 namespace tabulon {
 

@@ -1,4 +1,4 @@
-#include "engine/TxtWriter.h"
+#include "dbtarget/TxtWriter.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,10 +1,9 @@
-#include "app/ConvertSessionObjectFactory.h"
+#include "session/ConvertSessionObjectFactory.h"
 
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
-#include "engine/ConvertSessionExecutor.h"
 #include "session/ConvertSession.h"
 
 namespace tabulon {
@@ -171,21 +170,6 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
   std::unique_ptr<TConvertSession> session = NewSession(std::move(type));
   session->LoadFromFile(fileName);
   return session;
-}
-
-}  // namespace tabulon
-
-namespace tabulon {
-
-std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecutor(const std::string&) {
-  return std::make_unique<TConvertSessionExecutor>();
-}
-
-std::unique_ptr<TLogConvertOutputer> TConvertSessionObjectFactory::NewOutputer(const std::string&,
-                                                                               const std::string& logFile) {
-  auto outputer = std::make_unique<TLogConvertOutputer>();
-  outputer->FileName = logFile;
-  return outputer;
 }
 
 }  // namespace tabulon

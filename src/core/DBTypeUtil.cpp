@@ -1,4 +1,4 @@
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 
 #include "platform/Utf8.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/TxtWriter.h"
+#include "dbtarget/TxtWriter.h"
 
 namespace tabulon {
 

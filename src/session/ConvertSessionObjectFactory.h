@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/SessionFileSetting.h"
-#include "app/SessionObjectFactory.h"
+#include "core/SessionFileSetting.h"
+#include "core/SessionObjectFactory.h"
 #include "platform/NameValueList.h"
 
 namespace tabulon {

@@ -1,6 +1,6 @@
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 
-#include "app/DBTypeUtil.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/DBLogon.h"

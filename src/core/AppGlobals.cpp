@@ -1,4 +1,6 @@
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
+
+#include <utility>
 
 namespace tabulon {
 
@@ -10,6 +12,12 @@ TDBConvertObjectFactory* sourceConvert = nullptr;
 TDBConvertObjectFactory* destConvert = nullptr;
 TConvertTypeOptions* currentConvertType = nullptr;
 bool datesAsText = false;
+TSessionManager* sessionManager = nullptr;
+bool isGUI = false;
+std::string& ProgramPathSlot() {
+  static std::string path;
+  return path;
+}
 }  // namespace
 
 TConvertSessionObjectFactory* SessionObjectFactory() { return sessionFactory; }
@@ -19,6 +27,9 @@ TDBConvertObjectFactory* SourceConvertObjectFactory() { return sourceConvert; }
 TDBConvertObjectFactory* DestConvertObjectFactory() { return destConvert; }
 TConvertTypeOptions* CurrentConvertType() { return currentConvertType; }
 bool DBDatesAsText() { return datesAsText; }
+TSessionManager* AppSessionManager() { return sessionManager; }
+bool AppIsGUI() { return isGUI; }
+const std::string& AppProgramPath() { return ProgramPathSlot(); }
 
 void SetSessionObjectFactory(TConvertSessionObjectFactory* factory) { sessionFactory = factory; }
 void SetSourceDBObjectFactory(TDBObjectFactory* factory) { sourceDB = factory; }
@@ -27,5 +38,8 @@ void SetSourceConvertObjectFactory(TDBConvertObjectFactory* factory) { sourceCon
 void SetDestConvertObjectFactory(TDBConvertObjectFactory* factory) { destConvert = factory; }
 void SetCurrentConvertType(TConvertTypeOptions* convertType) { currentConvertType = convertType; }
 void SetDBDatesAsText(bool value) { datesAsText = value; }
+void SetAppSessionManager(TSessionManager* manager) { sessionManager = manager; }
+void SetAppIsGUI(bool value) { isGUI = value; }
+void SetAppProgramPath(std::string path) { ProgramPathSlot() = std::move(path); }
 
 }  // namespace tabulon

@@ -86,7 +86,5 @@ bool IsLobFieldType(TFieldType t);      // the two rows above
 // falls back on SQLite's affinity rules. An empty declaration (an expression)
 // gives ftUnknown; callers then look at the stored value (FieldTypeOfStorage).
 TFieldType FieldTypeOfDeclaredType(std::string_view declared);
-// The field type of a value of one of SQLite's storage classes (sqlcode::kInteger…).
-TFieldType FieldTypeOfStorage(int storageClass);
 
 }  // namespace tabulon

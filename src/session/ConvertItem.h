@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/BadFileCreator.h"
+#include "session/BadFileCreator.h"
 
 namespace tabulon {
 

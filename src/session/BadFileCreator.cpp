@@ -1,4 +1,4 @@
-#include "engine/BadFileCreator.h"
+#include "session/BadFileCreator.h"
 
 #include "log/Log.h"
 #include "platform/AnsiCodePage.h"
