@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 #include "ui/QueryModel.h"
 
 namespace tabulon {

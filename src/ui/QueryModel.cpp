@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "dbtarget/FieldType.h"
+#include "core/FieldType.h"
 #include "dbtarget/SqlEngine.h"
 #include "dbtarget/SqlStatement.h"
 #include "dbtarget/SqliteDBHelper.h"

@@ -31,7 +31,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqlEngine.h"
 #include "dbtarget/SqlStatement.h"
 #include "dbtarget/UniConnection.h"

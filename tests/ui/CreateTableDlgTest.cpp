@@ -12,7 +12,7 @@
 #include <QtTest/QtTest>
 
 #include "DbTestSupport.h"
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DestTableCreator.h"
 #include "dbtarget/SqliteTableCreator.h"

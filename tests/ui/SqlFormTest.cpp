@@ -17,7 +17,7 @@
 
 #include "DbTestSupport.h"
 #include "support/UiTest.h"
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/UniQuery.h"
 #include "ui/PanDBGrid.h"
 #include "ui/QueryModel.h"

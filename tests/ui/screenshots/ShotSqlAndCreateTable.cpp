@@ -1,6 +1,6 @@
 // The SQL window (rows in the grid; an error in the memo) and the create-table
 // dialog pre-filled from the sample file.
-#include "app/DBObjectFactory.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DestTableCreator.h"
 #include "dbtarget/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"
