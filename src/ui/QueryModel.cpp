@@ -181,23 +181,36 @@ bool TQueryModel::setData(const QModelIndex& index, const QVariant& value, int r
       if (update.Run() != 1) throw EDatabaseError("The row was not found in table " + key_.Table, sqlcode::kError);
     }
     // Show the value as stored (the column's type may have converted it).
-    TSqlStatement reread(conn, "select " + column + " from " + table + " where " + where);
-    reread.Api().bind_null(reread.Handle(), 1);
-    bindKeys(reread);
-    if (reread.Step()) {
-      switch (reread.Api().column_type(reread.Handle(), 0)) {
+    auto reread = [&] {
+      TSqlStatement st(conn, "select " + column + " from " + table + " where " + where);
+      st.Api().bind_null(st.Handle(), 1);
+      bindKeys(st);
+      if (!st.Step()) return false;
+      switch (st.Api().column_type(st.Handle(), 0)) {
         case sqlcode::kNull:
           rows_[r][c] = QVariant();
           break;
         case sqlcode::kInteger:
-          rows_[r][c] = QVariant::fromValue<qlonglong>(reread.Int64(0));
+          rows_[r][c] = QVariant::fromValue<qlonglong>(st.Int64(0));
           break;
         case sqlcode::kFloat:
-          rows_[r][c] = reread.Api().column_double(reread.Handle(), 0);
+          rows_[r][c] = st.Api().column_double(st.Handle(), 0);
           break;
         default:
-          rows_[r][c] = QString::fromStdString(reread.Text(0));
+          rows_[r][c] = QString::fromStdString(st.Text(0));
       }
+      return true;
+    };
+    if (!reread()) {
+      // The edit changed the row's key itself (the rowid's alias or a key column):
+      // the row is found again by its new key.
+      bool isInt = false;
+      qlonglong asInt = value.toString().toLongLong(&isInt);
+      QVariant newKey = isInt ? QVariant::fromValue(asInt) : QVariant(value.toString());
+      if (key_.ByRowid && isInt) rows_[r][0] = newKey;
+      for (int k : key_.KeyColumns)
+        if (static_cast<size_t>(k) == c) rows_[r][c] = newKey;
+      reread();
     }
   } catch (const std::exception& e) {
     emit writeFailed(QString::fromStdString(e.what()));

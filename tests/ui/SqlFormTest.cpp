@@ -293,6 +293,21 @@ class SqlFormTest : public QObject {
     QCOMPARE(Scalar(*db, "select typeof(price) || price from t where id = 3"), std::string("real7.25"));
   }
 
+  void editingTheKeyItselfKeepsFollowingTheRow() {
+    TypeAndRun("select id, name from t order by id");
+    QVERIFY(form->Model()->setData(form->Model()->index(1, 0), "20"));
+    QCOMPARE(form->Model()->DisplayText(1, 0), QString("20"));
+    QVERIFY(form->Model()->setData(form->Model()->index(1, 1), "Twenty"));
+    QCOMPARE(Scalar(*db, "select name from t where id = 20"), std::string("Twenty"));
+
+    db->ExecSQL("create table k2 (code text primary key, v text) without rowid");
+    db->ExecSQL("insert into k2 values ('a', 'x')");
+    TypeAndRun("select code, v from k2");
+    QVERIFY(form->Model()->setData(form->Model()->index(0, 0), "b"));
+    QVERIFY(form->Model()->setData(form->Model()->index(0, 1), "y"));
+    QCOMPARE(Scalar(*db, "select code || v from k2"), std::string("by"));
+  }
+
   void pasteWritesTheClipboardIntoTheSelectedCell() {
     TypeAndRun("select id, name from t order by id");
     TPanDBGrid* grid = form->Grid();
