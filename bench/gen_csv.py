@@ -2,13 +2,15 @@
 """Deterministic CSV for the text-reading benchmarks (never committed: the files
 go to bench/data/, which git ignores).
 
-  bench/gen_csv.py SIZE_MIB OUT [--utf16]
+  bench/gen_csv.py SIZE_MIB OUT [--utf16] [--ansi-every=N]
 
 Writes about SIZE_MIB mebibytes of comma-separated rows: an id, a date, a name,
 a city, an amount, a flag and a comment, with some non-ASCII letters, some quoted
 fields holding commas and doubled quotes, CR LF line ends and a header line. The
 same arguments always give the same bytes. --utf16 writes UTF-16 little-endian
-with a byte order mark (the same text, so about twice the bytes).
+with a byte order mark (the same text, so about twice the bytes). --ansi-every=N
+writes every Nth row in windows-1252 instead of UTF-8 (a UTF-8 file with a few
+lines that are not UTF-8).
 """
 import random
 import sys
@@ -43,6 +45,10 @@ def main():
     size = int(sys.argv[1]) * 1024 * 1024
     out_name = sys.argv[2]
     utf16 = "--utf16" in sys.argv[3:]
+    ansi_every = 0
+    for a in sys.argv[3:]:
+        if a.startswith("--ansi-every="):
+            ansi_every = int(a.split("=", 1)[1])
     rng = random.Random(20261212)
     pool = tails(rng, 20011)
     encoding = "utf-16-le" if utf16 else "utf-8"
@@ -57,8 +63,12 @@ def main():
             rows = []
             for _ in range(20000):
                 row += 1
-                rows.append("%d,%s" % (row, pool[(row * 7919) % len(pool)]))
-            data = "".join(rows).encode(encoding)
+                line = "%d,%s" % (row, pool[(row * 7919) % len(pool)])
+                if ansi_every and row % ansi_every == 0:
+                    rows.append(line.encode("cp1252", errors="replace"))
+                else:
+                    rows.append(line.encode(encoding))
+            data = b"".join(rows)
             out.write(data)
             written += len(data)
 

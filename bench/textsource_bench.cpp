@@ -7,6 +7,8 @@
 //   TABULON_BENCH_CSV    UTF-8 CSV      (default bench/data/bench.csv)
 //   TABULON_BENCH_CSV16  UTF-16 LE CSV  (default bench/data/bench16.csv)
 //   TABULON_BENCH_BIG    large CSV for the memory figure (default bench/data/bench2g.csv)
+//   TABULON_BENCH_CSVMIX UTF-8 CSV with a windows-1252 line every 1000 lines
+//                        (default bench/data/benchmix.csv, gen_csv.py --ansi-every=1000)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,6 +40,10 @@ const std::string& Utf8File() {
 }
 const std::string& Utf16File() {
   static const std::string f = FileFromEnv("TABULON_BENCH_CSV16", "bench/data/bench16.csv");
+  return f;
+}
+const std::string& MixFile() {
+  static const std::string f = FileFromEnv("TABULON_BENCH_CSVMIX", "bench/data/benchmix.csv");
   return f;
 }
 const std::string& BigFile() {
@@ -126,9 +132,18 @@ void ReadEveryLine(benchmark::State& state, const std::string& file, const char*
 void BM_BlockTextReader_Utf8(benchmark::State& state) { ReadEveryLine(state, Utf8File(), "UTF-8"); }
 BENCHMARK(BM_BlockTextReader_Utf8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same file through the ANSI code page ("Auto Detect" on a file without a mark).
+// The same file through the ANSI code page.
 void BM_BlockTextReader_Ansi(benchmark::State& state) { ReadEveryLine(state, Utf8File(), "Ansi"); }
 BENCHMARK(BM_BlockTextReader_Ansi)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same file with the encoding left to the reader (no mark: the first MiB decides).
+void BM_BlockTextReader_AutoDetect(benchmark::State& state) { ReadEveryLine(state, Utf8File(), "Auto Detect"); }
+BENCHMARK(BM_BlockTextReader_AutoDetect)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// "UTF-8" with one line in 1000 that is not UTF-8: the blocks holding one are
+// read line by line.
+void BM_BlockTextReader_Utf8AnsiLines(benchmark::State& state) { ReadEveryLine(state, MixFile(), "UTF-8"); }
+BENCHMARK(BM_BlockTextReader_Utf8AnsiLines)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WcL_Utf16(benchmark::State& state) { WcL(state, Utf16File()); }
 BENCHMARK(BM_WcL_Utf16)->UseRealTime()->Unit(benchmark::kMillisecond);
