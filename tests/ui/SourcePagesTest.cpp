@@ -1,0 +1,325 @@
+// The source pages driven through their widgets inside the wizard framework: a
+// session, its convert UI package bound to the real pages, and the view
+// configuration's controllers in between. Files are real files in a temporary
+// folder; sessions are saved to and loaded from real session files.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest/QtTest>
+
+#include "app/GranarySessionObjectFactory.h"
+#include "session/ConvertSession.h"
+#include "session/SessionManager.h"
+#include "support/UiTest.h"
+#include "textsource/FolderChoiceOptions.h"
+#include "textsource/TxtSourceOptions.h"
+#include "ui/ConvertSessionUIFactory.h"
+#include "ui/FolderChoiceUI.h"
+#include "ui/OpenTxtDlg.h"
+#include "ui/PathEdit.h"
+#include "ui/PreviewGrid.h"
+#include "ui/TxtSourceUI.h"
+
+using namespace tabulon;
+using tabulon::uitest::Click;
+using tabulon::uitest::Retype;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// One wizard's worth of framework for a conversion type, its source pages bound.
+struct TRig {
+  explicit TRig(const std::string& convertType) {
+    factory.BuildRegistries();
+    session = factory.NewSession(TConvertTypeOptions::CreateFromConvertType(convertType));
+    package = ui.NewConvertUIPackage(session->ConvertTypeOptions());
+    if (session->ConvertTypeOptions().Is1To1()) {
+      textPage = std::unique_ptr<TOpenTxtDlg>(static_cast<TOpenTxtDlg*>(ui.CreatePage("Txt", "Source").release()));
+      package->SourceArea().Bind(textPage.get());
+    } else {
+      folderPage = std::unique_ptr<TOpenFolderDlg>(
+          static_cast<TOpenFolderDlg*>(ui.CreatePage("TxtSet", "SourceSet").release()));
+      textPage =
+          std::unique_ptr<TOpenTxtDlg>(static_cast<TOpenTxtDlg*>(ui.CreatePage("TxtSet", "SourceFirst").release()));
+      auto& area = static_cast<TNItemSourceSetUIPackage&>(package->SourceArea());
+      area.ChoicePackage().Bind(folderPage.get());
+      area.SourcePackage().Bind(textPage.get());
+    }
+    config = std::make_unique<TConvertSessionViewConfiguration>(*session, *package, ui, &manager);
+    // Count what reaches the areas that depend on the source, keeping the wiring.
+    auto wired = config->SourceSetController().OnChange;
+    config->SourceSetController().OnChange = [this, wired](TObject* sender) {
+      ++sourceChanges;
+      wired(sender);
+    };
+  }
+
+  template <class T>
+  T* Text(const char* name) {
+    return textPage->findChild<T*>(name);
+  }
+  template <class T>
+  T* Folder(const char* name) {
+    return folderPage->findChild<T*>(name);
+  }
+  TTxtSourceOptions& Txt() { return static_cast<TTxtSourceOptions&>(session->SourceSetOptions().SourceOptions()); }
+  TPreviewGridModel* Grid() {
+    return static_cast<TPreviewGridModel*>(Text<QTableView>("grdPreview")->model());
+  }
+  QString Problem() {
+    auto* l = Text<QLabel>("lblProblem");
+    return l->isHidden() ? QString() : l->text();
+  }
+
+  TGranarySessionObjectFactory factory;
+  TConvertSessionUIFactory ui{factory};
+  TSessionManager manager{nullptr};
+  std::unique_ptr<TConvertSession> session;
+  std::unique_ptr<TConvertUIPackage> package;
+  std::unique_ptr<TOpenTxtDlg> textPage;
+  std::unique_ptr<TOpenFolderDlg> folderPage;
+  std::unique_ptr<TConvertSessionViewConfiguration> config;
+  int sourceChanges = 0;
+};
+
+}  // namespace
+
+class SourcePagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void semicolonFileIsProposedAndSplit();
+  void valuesRoundTripThroughSessionFile();
+  void loadingFiresNoHandlersAndUserChangeSavesUpwards();
+  void customDelimiterAndTabText();
+  void startRowMovesPreviewAndGrid();
+  void droppedFileIsChosen();
+  void bigFileIsCountedInBackground();
+};
+
+void SourcePagesTest::semicolonFileIsProposedAndSplit() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir);
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  dialogs.Files << Q(csv);
+  rig.textPage->show();
+  Click(rig.Text<TPathEdit>("edtDataFile")->BrowseButton());
+
+  QCOMPARE(rig.Text<TPathEdit>("edtDataFile")->text(), Q(csv));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QCOMPARE(rig.Text<QComboBox>("cbbQuote")->currentText(), QString("\""));
+  QVERIFY(rig.Text<QCheckBox>("chkHeader")->isChecked());
+  QCOMPARE(rig.Text<QComboBox>("cbbEncoding")->currentText(), QString("Auto Detect"));
+  QCOMPARE(rig.Text<QLabel>("lblEncodingFound")->text(), QString("Read as UTF-8"));
+  QVERIFY(rig.Text<QLabel>("lblFileSize")->text().startsWith("File Size: "));
+  QVERIFY(rig.Text<QLabel>("lblFileSize")->text().endsWith(" Bytes"));
+  QCOMPARE(rig.Text<QLabel>("lblLineCount")->text(), QString("9 lines"));
+  QCOMPARE(rig.Text<QPlainTextEdit>("edtFileData")->document()->blockCount(), 9);
+  QVERIFY(rig.Problem().isEmpty());
+
+  TPreviewGridModel* grid = rig.Grid();
+  QCOMPARE(grid->ColumnNames(),
+           QStringList({"OrderID", "CustomerName", "City", "OrderDate", "Amount", "Product"}));
+  QCOMPARE(grid->rowCount(), 8);
+  QCOMPARE(grid->Cell(0, 1), QString("Café Rößli"));
+  QCOMPARE(grid->Cell(0, 5), QString("Espresso-Maschine \"Milano\""));
+  QCOMPARE(grid->Cell(7, 4), QString("64,80"));
+
+  // The record took the file, its item name and the settings; the source read its columns.
+  QCOMPARE(rig.Txt().FileChoice.FileName, csv);
+  QCOMPARE(rig.Txt().ItemName, std::string("sales-2024"));
+  QCOMPARE(rig.Txt().ParseOptions.Delimiter, U';');
+  QVERIFY(rig.Txt().ParseOptions.Header);
+  QCOMPARE(rig.Txt().SourceColumnNames.size(), size_t{6});
+  QVERIFY(rig.sourceChanges > 0);
+
+  // The user types "," over the delimiter: the grid splits anew at once.
+  Retype(rig.Text<QComboBox>("cbbDelimiter")->lineEdit(), ",");
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(","));
+  QCOMPARE(grid->ColumnNames().value(0), QString("OrderID;CustomerName;City;OrderDate;Amount;Product"));
+  QCOMPARE(grid->Cell(0, 0), QString("1001;Café Rößli;Zürich;2024-01-15;1 250"));
+  QCOMPARE(rig.Txt().ParseOptions.Delimiter, U',');
+  QVERIFY(rig.config->FormMapper().IsInputValid());
+  QVERIFY(dialogs.Messages.isEmpty());
+}
+
+void SourcePagesTest::valuesRoundTripThroughSessionFile() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("people.txt", uitest::SalesCsvText('\t'));
+  std::string sessionFile = dir.File("people.ldr");
+  uitest::TDialogScript dialogs;
+  {
+    TRig rig("TxtToTable");
+    rig.textPage->show();
+    uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+    QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString("TAB"));
+    // The user's own choices: encoding, start row 2 (the header is skipped), no header.
+    auto* encoding = rig.Text<QComboBox>("cbbEncoding");
+    encoding->setFocus();
+    QTest::keyClick(encoding, Qt::Key_Down);  // Ansi
+    QTest::keyClick(encoding, Qt::Key_Down);  // UTF-8
+    QCOMPARE(encoding->currentText(), QString("UTF-8"));
+    Retype(rig.Text<QSpinBox>("edtStartRow"), "2");
+    auto* header = rig.Text<QCheckBox>("chkHeader");
+    if (header->isChecked()) Click(header);
+    QVERIFY(!header->isChecked());
+    Retype(rig.Text<QComboBox>("cbbQuote")->lineEdit(), "'");
+    rig.config->SaveAllOptions();
+    rig.session->SaveToFile(sessionFile);
+  }
+  std::string text = test::ReadAll(sessionFile);
+  QVERIFY2(text.find("SourceDelimiter=TAB") != std::string::npos, text.c_str());
+
+  TRig again("TxtToTable");
+  again.config->LoadSession(sessionFile);
+  QCOMPARE(again.sourceChanges, 0);
+  QCOMPARE(again.Text<TPathEdit>("edtDataFile")->text(), Q(csv));
+  QCOMPARE(again.Text<QComboBox>("cbbDelimiter")->currentText(), QString("TAB"));
+  QCOMPARE(again.Text<QComboBox>("cbbEncoding")->currentText(), QString("UTF-8"));
+  QCOMPARE(again.Text<QSpinBox>("edtStartRow")->value(), 2);
+  QVERIFY(!again.Text<QCheckBox>("chkHeader")->isChecked());
+  QCOMPARE(again.Text<QComboBox>("cbbQuote")->currentText(), QString("'"));
+  // The grid shows the loaded settings: from line 2, no header, tab-split.
+  QCOMPARE(again.Grid()->rowCount(), 8);
+  QCOMPARE(again.Grid()->ColumnNames().value(0), QString("Column1"));
+  QCOMPARE(again.Grid()->Cell(0, 2), QString("Zürich"));
+  // Saving again writes what was loaded.
+  again.config->SaveAllOptions();
+  QCOMPARE(again.Txt().ParseOptions.StartRow, int64_t{2});
+  QCOMPARE(again.Txt().ParseOptions.QuotedBy, U'\'');
+  QCOMPARE(again.Txt().ParseOptions.Delimiter, U'\t');
+}
+
+void SourcePagesTest::loadingFiresNoHandlersAndUserChangeSavesUpwards() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir);
+  std::string sessionFile = dir.File("sales.ldr");
+  dir.Write("sales.ldr",
+                  "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + csv +
+                      "\r\nSourceEncodingName=UTF-8\r\nSourceDelimiter=;\r\nSourceQuotedBy=\"\r\nSourceHeader=0\r\n"
+                      "TxtStartRow=3\r\nDestTable=sales\r\n");
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.config->LoadSession(sessionFile);
+  // Stored values stand, although the file's layout would propose a header.
+  QCOMPARE(rig.sourceChanges, 0);
+  QVERIFY(!rig.Text<QCheckBox>("chkHeader")->isChecked());
+  QCOMPARE(rig.Text<QSpinBox>("edtStartRow")->value(), 3);
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QVERIFY(!rig.Txt().ParseOptions.Header);
+  QCOMPARE(rig.Txt().SourceColumnNames.size(), size_t{6});
+  QCOMPARE(rig.Txt().SampleRows.size(), size_t{7});  // lines 3 to 9
+
+  // One click deep in the tree: the parse record saves it, the text source
+  // re-reads its columns, and the listener at the top hears it once.
+  rig.textPage->show();
+  Click(rig.Text<QCheckBox>("chkHeader"));
+  QCOMPARE(rig.sourceChanges, 1);
+  QVERIFY(rig.Txt().ParseOptions.Header);
+  QCOMPARE(rig.Txt().SampleRows.size(), size_t{6});  // line 3 names the columns now
+  QCOMPARE(rig.Grid()->ColumnNames().value(1), QString("Åsa Lindqvist AB"));
+}
+
+void SourcePagesTest::customDelimiterAndTabText() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("pipes.txt", "a~b~c\r\n1~2~3\r\n");
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+  dialogs.Inputs << "~~";
+  Click(rig.Text<QToolButton>("btnDelimiterCustom"));
+  QCOMPARE(dialogs.Prompts.value(0), QString("Custom Delimiter|Delimiter"));
+  QVERIFY(rig.Text<QComboBox>("cbbDelimiter")->findText("~~") >= 0);
+  // Several characters: only the first counts.
+  QCOMPARE(rig.Txt().ParseOptions.Delimiter, U'~');
+  QCOMPARE(rig.Grid()->columnCount(), 3);
+  dialogs.Inputs << "'";
+  Click(rig.Text<QToolButton>("btnQuoteCustom"));
+  QCOMPARE(dialogs.Prompts.value(1), QString("Custom Quote Char|Quote Char"));
+  QCOMPARE(rig.Txt().ParseOptions.QuotedBy, U'\'');
+  // TAB chosen from the list stores character 9.
+  auto* delimiter = rig.Text<QComboBox>("cbbDelimiter");
+  delimiter->setCurrentIndex(delimiter->findText("TAB"));
+  QCOMPARE(rig.Txt().ParseOptions.Delimiter, U'\t');
+}
+
+void SourcePagesTest::startRowMovesPreviewAndGrid() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("report.csv",
+                              "Sales report 2024\r\nexported 2024-06-01\r\nid,name,amount\r\n1,Zoë,3.50\r\n2,Łukasz,4.25\r\n");
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+  auto* start = rig.Text<QSpinBox>("edtStartRow");
+  QCOMPARE(start->maximum(), 5);
+  Retype(start, "3");
+  // The preview's selection is the start line; the grid starts there.
+  QCOMPARE(rig.Text<QPlainTextEdit>("edtFileData")->textCursor().selectedText(), QString("id,name,amount"));
+  QVERIFY(rig.Text<QCheckBox>("chkHeader")->isChecked());
+  QCOMPARE(rig.Grid()->ColumnNames(), QStringList({"id", "name", "amount"}));
+  QCOMPARE(rig.Grid()->Cell(1, 1), QString("Łukasz"));
+  QCOMPARE(rig.Txt().ParseOptions.StartRow, int64_t{3});
+}
+
+void SourcePagesTest::droppedFileIsChosen() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir, "dropped.csv");
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  QVERIFY(QTest::qWaitForWindowExposed(rig.textPage.get()));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(Q(csv))});
+  QPoint at = rig.textPage->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rig.textPage.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rig.textPage.get(), &drop);
+  QCOMPARE(rig.Text<TPathEdit>("edtDataFile")->text(), Q(csv));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QCOMPARE(rig.Txt().ItemName, std::string("dropped"));
+}
+
+void SourcePagesTest::bigFileIsCountedInBackground() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir, "big.csv");
+  int64_t saved = TTxtParseView::BackgroundCountSize;
+  TTxtParseView::BackgroundCountSize = 1;  // every file counts as big
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+  auto* view = static_cast<TTxtParseView*>(
+      static_cast<T1ItemSourceSetController&>(rig.config->SourceSetController()).SourceController().SubControllers()[1]->View());
+  // The preview is there at once; the analysis waits for the count.
+  QCOMPARE(rig.Text<QPlainTextEdit>("edtFileData")->document()->blockCount(), 9);
+  if (view->Counting()) {
+    QCOMPARE(rig.Text<QLabel>("lblLineCount")->text(), QString("Counting lines..."));
+    // Next waits too, saying why.
+    QVERIFY(!rig.config->FormMapper().IsInputValid());
+    QVERIFY(dialogs.LastMessage().contains("still being counted"));
+  }
+  QVERIFY(uitest::WaitUntil([&] { return !view->Counting(); }));
+  QCOMPARE(rig.Text<QLabel>("lblLineCount")->text(), QString("9 lines"));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QCOMPARE(rig.Txt().ParseOptions.Delimiter, U';');
+  QCOMPARE(rig.Txt().SourceColumnNames.size(), size_t{6});
+  TTxtParseView::BackgroundCountSize = saved;
+}
+
+TABULON_UI_TEST_MAIN(SourcePagesTest)
+#include "SourcePagesTest.moc"
