@@ -19,6 +19,7 @@ namespace {
 const char* const kUsage =
     "Usage: tabulon                      open the desktop window\n"
     "       tabulon name=value ...       run from the command line\n"
+    "       tabulon FILE.ldr [name=value ...]   the same as session=FILE.ldr\n"
     "       tabulon --help | --version\n"
     "\n"
     "Command-line arguments:\n"
@@ -32,24 +33,32 @@ const char* const kUsage =
     "  sqlite_password=TEXT  its password, for an encrypted file\n"
     "  sqlite_unicode=0|1    store texts as Unicode (default 1)\n"
     "  commit_count=N        rows per commit (default 1000; 0: one transaction)\n"
+    "  quiet=1, -q           no summary at the end (errors are still printed)\n"
     "Without database arguments the session's [TargetDB] section is used.\n"
+    "Errors and, at the end, a summary of every item go to standard error (and the\n"
+    "log). Ctrl+C or SIGTERM stops the run, keeping the rows imported so far; a\n"
+    "second Ctrl+C ends it at once.\n"
     "\n"
-    "Exit status: 0 everything ran and succeeded; 1 a session ran but an item failed\n"
-    "or had rejected rows; 2 nothing could run (bad arguments, logon failed,\n"
-    "session file missing or invalid).\n";
+    "Exit status:\n"
+    "  0    everything ran and succeeded\n"
+    "  1    a session ran, but an item failed or rows were rejected (or a script failed)\n"
+    "  2    nothing could run: bad arguments, logon failed, session file missing or invalid\n"
+    "  130  stopped by SIGINT (Ctrl+C); 143 stopped by SIGTERM\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "-?")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::printf("tabulon %s\n", tabulon::kTabulonVersion);
-    return 0;
-  }
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h" || a == "-?") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  for (const auto& a : args)
+    if (a == "--version") {
+      std::printf("tabulon %s\n", tabulon::kTabulonVersion);
+      return 0;
+    }
 
   tabulon::TApp::SetCommandLine(argv[0], std::move(args));
   try {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/AppGlobals.h"
@@ -10,17 +11,120 @@
 #include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/UniSqlExecutor.h"
 #include "engine/ConvertSessionExecutor.h"
+#include "engine/MessagePump.h"
 #include "log/FileLogAppender.h"
 #include "log/Log.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
+#include "platform/StopSignals.h"
 #include "platform/Tick.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
 
 namespace tabulon {
+
+// ---- TCmdConsole --------------------------------------------------------------
+
+TCmdConsole::TCmdConsole() : terminal_(::isatty(2) == 1) {}
+
+void TCmdConsole::Progress(const std::string& text) {
+  if (!terminal_) return;
+  std::fprintf(stderr, "\r\033[K%s", text.c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void TCmdConsole::ClearProgress() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  drawn_ = false;
+}
+
+void TCmdConsole::Line(const std::string& text) {
+  ClearProgress();
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+namespace {
+
+// Line breaks of a message become "; ", so that it stays one line.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (!out.empty() && i + 1 < text.size()) out += "; ";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+const char* const kSeeHelp = " (see 'tabulon --help')";
+
+// Optimal string alignment distance: a swapped pair of letters counts once.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+void TCmdConsole::Error(const std::string& text) { Line("tabulon: " + OneLine(text)); }
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& known) {
+  std::string lower = AsciiLower(name);
+  std::string best;
+  size_t bestDistance = SIZE_MAX;
+  for (const auto& k : known) {
+    size_t d = EditDistance(lower, AsciiLower(k));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = k;
+    }
+  }
+  // Short names allow one slip, longer ones up to three.
+  size_t allowed = std::clamp<size_t>(best.size() / 3, 1, 3);
+  return bestDistance > 0 && bestDistance <= allowed ? best : std::string();
+}
+
+std::string ItemSummary(const TItemResult& r) {
+  auto rows = [](int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string s = r.Source + " \u2192 " + (r.Target.empty() ? std::string("?") : r.Target) + ": ";
+  if (r.State == TItemResult::irFailed) return s + "failed: " + OneLine(r.Error);
+  s += rows(r.Converted, "row", "rows") + " imported";
+  if (r.Stopped) s += " (stopped by signal)";
+  if (r.Rejected > 0) {
+    s += ", " + std::to_string(r.Rejected) + " rejected";
+    if (!r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
+  }
+  if (r.NotSaved > 0) s += ", " + std::to_string(r.NotSaved) + " not saved";
+  for (const auto& k : r.Notes.KeptDates)
+    s += ", " + k.Field + ": " + rows(k.Count, "value", "values") + " matched no date layout, stored as written (first \"" +
+         k.First + "\")";
+  if (r.Notes.ExtraValueRows > 0) s += ", " + rows(r.Notes.ExtraValueRows, "row", "rows") + " with extra values dropped";
+  if (r.Notes.PaddedRows > 0) s += ", " + rows(r.Notes.PaddedRows, "short row", "short rows") + " padded";
+  if (!r.Error.empty()) s += ", ended early: " + FirstLine(r.Error);
+  return s + ", " + ElapsedText(r.Elapsed);
+}
 
 // ---- TCmdLineProcessor ------------------------------------------------------
 
@@ -34,14 +138,108 @@ std::string TCmdLineProcessor::Param(const std::string& name) const { return Tri
 
 bool TCmdLineProcessor::Init() {
   if (args_.empty()) return false;
-  for (const auto& a : args_) params_.AddLine(a);
+  argumentsOk_ = ReadArguments();
   logFile_ = Param("logfile");
+  std::string quiet = Param("quiet");
+  quiet_ = !quiet.empty() && quiet != "0";
   appender_ = std::make_unique<TFileLogAppender>(logFile_);
   appender_->Level = llInfo;
   logger_ = &TLog::GetLogger("cmdline");
   logger_->AddAppender(appender_.get());
   HoldLog();
+  for (const auto& note : argNotes_) {
+    logger_->Log(note.fatal ? llError : llWarn, note.text);
+    console_.Error(note.text + kSeeHelp);
+  }
   return true;
+}
+
+bool TCmdLineProcessor::ReadArguments() {
+  static const std::vector<std::string> options = {"--help", "--version", "--quiet", "-h", "-q"};
+  std::vector<std::string> known = KnownNames();
+  bool ok = true;
+  auto note = [&](const std::string& text, bool fatal) {
+    argNotes_.push_back({text, fatal});
+    if (fatal) ok = false;
+  };
+  for (const auto& a : args_) {
+    if (a.find('=') != std::string::npos) {
+      params_.AddLine(a);
+      std::string name = params_.Name(params_.Count() - 1);
+      if (std::none_of(known.begin(), known.end(), [&](const std::string& k) { return SameText(k, name); })) {
+        std::string nearest = NearestName(name, known);
+        note("unknown parameter '" + name + "'" + (nearest.empty() ? "" : " \u2014 did you mean '" + nearest + "'?"),
+             false);
+      }
+      continue;
+    }
+    if (a == "-q" || a == "--quiet") {
+      params_.AddLine("quiet=1");
+    } else if (!a.empty() && a[0] == '-') {
+      std::string nearest = NearestName(a, options);
+      note("unknown option '" + a + "'" + (nearest.empty() ? "" : " \u2014 did you mean '" + nearest + "'?"), true);
+    } else if (std::string ext = AsciiLower(ExtractFileExt(a)); ext == ".ldr" || ext == ".ldm") {
+      // The natural way to name the one session to run.
+      if (!FileExists(a))
+        note("session file: " + a + " not exists.", true);
+      else if (params_.HasName("session"))
+        note("more than one session file ('" + a + "'); list several in a workspace file", true);
+      else
+        params_.AddLine("session=" + a);
+    } else {
+      note("'" + a + "' is neither a name=value parameter nor a .ldr/.ldm session file", true);
+    }
+  }
+  return ok;
+}
+
+void TCmdLineProcessor::ReportError(const std::string& text, bool arguments) {
+  logger_->Error(text);
+  if (echoErrors_) console_.Error(arguments ? text + kSeeHelp : text);
+}
+
+bool TCmdLineProcessor::StopRequested() const { return StopSignal() != 0; }
+
+void TCmdLineProcessor::ItemDone(const TItemResult& r) {
+  summary_.push_back(ItemSummary(r));
+  if (!r.Error.empty())
+    console_.Error(r.Source + ": " + r.Error);
+  else if (quiet_ && r.Rejected > 0)
+    console_.Error(r.Source + ": " + std::to_string(r.Rejected) + " rows rejected" +
+                   (r.Notes.BadFile.empty() ? std::string() : " (see " + r.Notes.BadFile + ")"));
+}
+
+std::vector<std::string> TCmdLineProcessor::SummaryLines() const {
+  std::vector<std::string> lines = summary_;
+  int signal = StopSignal();
+  if (signal) lines.push_back("stopped by signal: " + std::to_string(rowsKept_) + " rows kept");
+  std::string meaning;
+  switch (exitCode_) {
+    case ceSuccess: meaning = "everything ran and succeeded"; break;
+    case ceFailed: meaning = "ran, but an item failed or rows were rejected"; break;
+    case ceNothingRan: meaning = "nothing could run"; break;
+    default: meaning = std::string("stopped by ") + StopSignalName(signal); break;
+  }
+  lines.push_back("exit status " + std::to_string(exitCode_) + ": " + meaning);
+  return lines;
+}
+
+void TCmdLineProcessor::ReportSummary() {
+  std::vector<std::string> lines = SummaryLines();
+  // The log records a run; a call that had nothing to run leaves it as it was.
+  if (attempted_ && !logRefused_) {
+    try {
+      for (const auto& line : lines) logger_->Info(line);
+    } catch (const std::exception& e) {
+      console_.Error(e.what());
+    }
+  }
+  console_.ClearProgress();
+  if (!quiet_) {
+    for (const auto& line : lines) console_.Line(line);
+  } else if (StopSignal()) {
+    console_.Error(lines[lines.size() - 2]);
+  }
 }
 
 void TCmdLineProcessor::HoldLog() {
@@ -57,21 +255,25 @@ bool TCmdLineProcessor::SettleLog(const std::string& conflict) {
   }
   logRefused_ = true;
   appender_->Drop();
-  std::fprintf(stderr, "tabulon: %s\n", reason.c_str());
+  console_.Error(reason);
   TLog::Global().Error(reason);
   return false;
 }
 
 bool TCmdLineProcessor::Execute() {
   if (!Init()) return false;
+  InstallStopSignals();
   bool result = false;
   try {
-    result = Process();
+    if (argumentsOk_)
+      result = Process();
+    else
+      Outcome(ceNothingRan);
   } catch (const std::exception& e) {
     try {
-      logger_->Error(e.what());
+      ReportError(e.what());
     } catch (const std::exception&) {
-      std::fprintf(stderr, "tabulon: %s\n", e.what());
+      console_.Error(e.what());
     }
     Outcome(anythingRan_ ? ceFailed : ceNothingRan);
   }
@@ -79,9 +281,12 @@ bool TCmdLineProcessor::Execute() {
     try {
       SettleLog();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "tabulon: %s\n", e.what());
+      console_.Error(e.what());
     }
   }
+  if (int signal = StopSignal()) exitCode_ = StopSignalExitCode(signal);
+  ReportSummary();
+  RemoveStopSignals();
   return result;
 }
 
@@ -140,6 +345,11 @@ std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
   return std::string();
 }
 
+std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
+  return {"logfile",         "quiet",           "session",        "workspace", "sql",     "source_sql", "dest_sql",
+          "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password"};
+}
+
 bool TDBConvertCmdLineProcessor::Logon() {
   if (!sourceDB_ && !destDB_) return true;
   try {
@@ -157,7 +367,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
       else if (destDB_ == sourceDB_ && SessionHasSection("TargetDB"))
         sourceResult = sourceDB_->Logon().LogonByIni(SessionFile, "TargetDB");
       else {
-        Logger().Error("Can not logon Source DB, no cmd params, no ini values.");
+        ReportError("Can not logon Source DB, no cmd params, no ini values.", true);
         return false;
       }
       if (!sourceResult) return false;
@@ -165,12 +375,12 @@ bool TDBConvertCmdLineProcessor::Logon() {
     if (destDB_ && destDB_ != sourceDB_) {
       if (hasDBParams) return destDB_->Logon().LogonByParams(Params());
       if (SessionHasSection("TargetDB")) return destDB_->Logon().LogonByIni(SessionFile, "TargetDB");
-      Logger().Error("Can not logon Target DB, no cmd params, no ini values.");
+      ReportError("Can not logon Target DB, no cmd params, no ini values.", true);
       return false;
     }
     return sourceResult;
   } catch (const std::exception& e) {
-    Logger().Error(e.what());
+    ReportError(e.what());
     return false;
   }
 }
@@ -183,10 +393,15 @@ bool TDBConvertCmdLineProcessor::Process() {
     if (TryParseIniInteger(cc, n) && n >= 0 && n <= INT32_MAX) {
       SetRunCommitCount(static_cast<int>(n));
     } else {
-      Logger().Error("invalid commit_count: " + cc);
+      ReportError("invalid commit_count: " + cc, true);
       Outcome(ceNothingRan);
       return false;
     }
+  }
+  if (Param("workspace").empty() && SessionFile.empty() && Param("source_sql").empty() && Param("dest_sql").empty() &&
+      Param("sql").empty()) {
+    Console().Error(std::string("nothing to run: give session=FILE, workspace=FILE or sql=FILE") + kSeeHelp);
+    echoErrors_ = false;
   }
   bool logon = Logon();
   if (!SettleLog() || !logon) {
@@ -212,7 +427,8 @@ bool TDBConvertCmdLineProcessor::Process() {
 }
 
 void TDBConvertCmdLineProcessor::RunSession() {
-  if (LogRefused()) return;
+  attempted_ = true;
+  if (LogRefused() || StopRequested()) return;
   HoldLog();
   RunSessionHeld();
   SettleLog();
@@ -220,7 +436,8 @@ void TDBConvertCmdLineProcessor::RunSession() {
 
 void TDBConvertCmdLineProcessor::RunSessionHeld() {
   if (!FileExists(SessionFile)) {
-    Logger().Error("session file: " + SessionFile + " not exists.");
+    ReportError("session file: " + SessionFile + " not exists.", true);
+    AddSummaryLine(SessionFile + ": not run");
     Outcome(ceNothingRan);
     return;
   }
@@ -232,30 +449,38 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
       handler.OnLogChecked = [this] {
         if (!SettleLog()) throw ELogFileRefused("log file refused");
       };
-      Outcome(handler.Run(SessionFile, LogFile()));
+      handler.Console = &Console();
+      handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
+      TCmdExit outcome = handler.Run(SessionFile, LogFile());
+      AddRowsKept(handler.RowsKept);
+      Outcome(outcome);
     } catch (const ELogFileRefused& e) {
       SettleLog(e.what());
+      AddSummaryLine(SessionFile + ": not run");
       Outcome(ceNothingRan);
     } catch (const std::exception& e) {
-      Logger().Error(e.what());
+      ReportError(e.what());
+      AddSummaryLine(SessionFile + ": not run");
       Outcome(ceNothingRan);
     }
   } else {
-    Logger().Error("invalid session file: " + SessionFile);
+    ReportError("invalid session file: " + SessionFile, true);
+    AddSummaryLine(SessionFile + ": not run");
     Outcome(ceNothingRan);
   }
 }
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
+  attempted_ = true;
   if (!FileExists(WorkspaceFile)) {
-    Logger().Error("workspace file: " + WorkspaceFile + " not exists.");
+    ReportError("workspace file: " + WorkspaceFile + " not exists.", true);
     Outcome(ceNothingRan);
     return;
   }
   Logger().Info(WorkspaceFile);
   std::string text = DecodeIniBytes(ReadFileBytes(WorkspaceFile));
   size_t start = 0;
-  while (start < text.size()) {
+  while (start < text.size() && !StopRequested()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     SessionFile = text.substr(start, end - start);
@@ -266,11 +491,13 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 }
 
 void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
+  attempted_ = true;
   TDBObjectFactory* factory = SqlTarget == "source" ? sourceDB_
                               : SqlTarget == "dest" ? destDB_
                                                     : (sourceDB_ ? sourceDB_ : destDB_);
   if (!factory) {
-    Logger().Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    ReportError("can not execute sql file, check your parameter sql/source_sql/dest_sql.", true);
+    AddSummaryLine(SqlFile + ": not run");
     Outcome(ceNothingRan);
     return;
   }
@@ -280,9 +507,11 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     std::string script = DecodeIniBytes(ReadFileBytes(SqlFile));
     Logger().Info(script);
     executor.Execute(script);
+    AddSummaryLine(SqlFile + ": script run");
     Outcome(ceSuccess);
   } catch (const std::exception& e) {
-    Logger().Error(std::string("exception: ") + e.what());
+    ReportError(std::string("exception: ") + e.what());
+    AddSummaryLine(SqlFile + ": script failed");
     Outcome(ceFailed);
   }
   Logger().Info("end execute sql.");
@@ -296,15 +525,16 @@ namespace {
 // indicator on standard error (rows, rate, elapsed), redrawn at most five times a second.
 class TTerminalOutputer : public TLogConvertOutputer {
  public:
+  explicit TTerminalOutputer(TCmdConsole* console) : console_(console && console->IsTerminal() ? console : nullptr) {}
   void OnProgress() override {
+    if (!console_) return;
     uint64_t now = GetTickCount();
     if (now - last_ < 200) return;
     last_ = now;
     Draw();
   }
   void OnFinish() override {
-    if (drawn_) std::fputs("\r\033[K", stderr);
-    drawn_ = false;
+    if (console_) console_->ClearProgress();
     TLogConvertOutputer::OnFinish();
   }
 
@@ -313,14 +543,37 @@ class TTerminalOutputer : public TLogConvertOutputer {
     double seconds = Status->Elapsed() / 1000.0;
     double rate = seconds > 0 ? static_cast<double>(Status->ConvertedRows) / seconds : 0;
     std::string total = Status->TotalRows > 0 ? " / " + std::to_string(Status->TotalRows) : "";
-    std::fprintf(stderr, "\r\033[K%lld%s rows  %.0f rows/s  %s", static_cast<long long>(Status->ConvertedRows),
-                 total.c_str(), rate, ElapsedText(Status->Elapsed()).c_str());
-    if (Status->ErrorRows > 0) std::fprintf(stderr, "  %lld rejected", static_cast<long long>(Status->ErrorRows));
-    std::fflush(stderr);
-    drawn_ = true;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%lld%s rows  %.0f rows/s  %s", static_cast<long long>(Status->ConvertedRows),
+                  total.c_str(), rate, ElapsedText(Status->Elapsed()).c_str());
+    std::string text = buf;
+    if (Status->ErrorRows > 0) text += "  " + std::to_string(Status->ErrorRows) + " rejected";
+    console_->Progress(text);
   }
+  TCmdConsole* console_;
   uint64_t last_ = 0;
-  bool drawn_ = false;
+};
+
+// Polls the stop signal from the engine's loop (the handler itself only records it).
+class TStopPump {
+ public:
+  explicit TStopPump(TConvertSessionExecutor& executor) {
+    SetMessagePump([&executor, this] {
+      if (!StopSignal()) return;
+      if (!asked_) {
+        asked_ = true;
+        executor.Stop();
+      }
+      // An item that began after the stop was asked for stops as well.
+      executor.Converter().Stopped = true;
+    });
+  }
+  ~TStopPump() { SetMessagePump(nullptr); }
+  TStopPump(const TStopPump&) = delete;
+  TStopPump& operator=(const TStopPump&) = delete;
+
+ private:
+  bool asked_ = false;
 };
 
 }  // namespace
@@ -333,25 +586,26 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
     throw ELogFileRefused(e.what());
   }
   if (OnLogChecked) OnLogChecked();
-  std::unique_ptr<TLogConvertOutputer> outputer;
-  if (::isatty(2)) {
-    outputer = std::make_unique<TTerminalOutputer>();
-    outputer->FileName = logFile;
-  } else {
-    outputer = factory_.NewOutputer(sessionFile, logFile);
-  }
+  auto outputer = std::make_unique<TTerminalOutputer>(Console);
+  outputer->FileName = logFile;
   std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);
   SetCurrentConvertType(&session->ConvertTypeOptions());
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
-  bool ok = executor->Execute();
+  executor->OnItemDone = [this](const TItemResult& r) {
+    if (Console) Console->ClearProgress();
+    if (OnItemDone) OnItemDone(r);
+  };
+  bool ok;
+  {
+    TStopPump pump(*executor);
+    ok = executor->Execute();
+  }
   SetCurrentConvertType(nullptr);
+  RowsKept = executor->TotalConverted();
   if (executor->Refused()) return ceNothingRan;
+  // A session that ran is never "nothing ran", even when its only item failed.
   if (ok && executor->FailedItems().empty() && !executor->AfterConvertFailed()) return ceSuccess;
-  // Every item failed before a row could be written: nothing ran.
-  if (executor->ItemCount() > 0 && executor->HardFailedCount() == executor->ItemCount() &&
-      executor->TotalConverted() == 0)
-    return ceNothingRan;
   return ceFailed;
 }
 

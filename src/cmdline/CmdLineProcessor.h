@@ -5,7 +5,10 @@
 //
 // The log file is the full record of a run. The exit status sums it up: 0 when
 // everything ran and succeeded, 1 when a session ran but an item failed or had
-// rejected rows (or a script failed), 2 when nothing could run.
+// rejected rows (or a script failed), 2 when nothing could run, 128 + the signal
+// when SIGINT or SIGTERM stopped it. Standard error gets every reason a run
+// failed or did nothing ("tabulon: <reason>"), a progress line on a terminal, and
+// the summary at the end (unless quiet=1 or -q).
 #pragma once
 
 #include <functional>
@@ -18,12 +21,37 @@
 namespace tabulon {
 
 class TConvertSessionObjectFactory;
+struct TItemResult;
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TFileLogAppender;
 class TLogger;
 
 enum TCmdExit { ceSuccess = 0, ceFailed = 1, ceNothingRan = 2 };
+
+// Standard error as the command line uses it: a progress line that is redrawn
+// in place on a terminal only, and whole lines that first clear it.
+class TCmdConsole {
+ public:
+  TCmdConsole();
+  bool IsTerminal() const { return terminal_; }
+  void Progress(const std::string& text);
+  void ClearProgress();
+  void Line(const std::string& text);
+  // "tabulon: " + the text on one line (line breaks of the text become "; ").
+  void Error(const std::string& text);
+
+ private:
+  bool terminal_ = false;
+  bool drawn_ = false;
+};
+
+// The nearest of `known` to `name` (compared without regard to case) when it is
+// close enough to be a misspelling of it; empty otherwise.
+std::string NearestName(const std::string& name, const std::vector<std::string>& known);
+
+// The summary line of one item: source → table, then what became of its rows.
+std::string ItemSummary(const TItemResult& result);
 
 // The log file is one of the files a run reads or writes: nothing may be written to it.
 class ELogFileRefused : public std::runtime_error {
@@ -46,11 +74,25 @@ class TCmdLineProcessor {
   const TNameValueList& Params() const { return params_; }
   const std::string& LogFile() const { return logFile_; }
   int ExitCode() const { return exitCode_; }
+  // The summary lines of the run so far, the last one saying what the exit status means.
+  std::vector<std::string> SummaryLines() const;
 
  protected:
   // Records an outcome: the exit status is the worst outcome of what ran.
   void Outcome(TCmdExit outcome);
   TLogger& Logger() const { return *logger_; }
+  TCmdConsole& Console() { return console_; }
+  // Logs an error line and prints it on standard error; `arguments`: the
+  // arguments are at fault, so the line points to the usage.
+  void ReportError(const std::string& text, bool arguments = false);
+  // The parameter names this processor reads.
+  virtual std::vector<std::string> KnownNames() const { return {"logfile", "quiet"}; }
+  // Something the run did, for the summary.
+  void AddSummaryLine(const std::string& line) { summary_.push_back(line); }
+  void AddRowsKept(int64_t rows) { rowsKept_ += rows; }
+  bool StopRequested() const;
+  // An item ended: its summary line; its failure (or, when quiet, its rejected rows) at once.
+  void ItemDone(const TItemResult& result);
 
   // Log lines are held back until the log file is known not to be one of the
   // run's own files (SettleLog). Hold again before a new session is loaded.
@@ -67,10 +109,28 @@ class TCmdLineProcessor {
   int exitCode_ = ceNothingRan;
   bool anythingRan_ = false;
   bool anythingFailed_ = false;
+  // A session, workspace or script was attempted: the log gets the summary.
+  bool attempted_ = false;
+  // Errors are also printed (not when a missing run target was already reported).
+  bool echoErrors_ = true;
+  bool quiet_ = false;
 
  private:
   bool Init();
+  // Bare session files become session=, -q becomes quiet=1; what cannot be
+  // understood is reported. False when an argument makes the run impossible.
+  bool ReadArguments();
+  void ReportSummary();
   std::vector<std::string> args_;
+  TCmdConsole console_;
+  std::vector<std::string> summary_;
+  int64_t rowsKept_ = 0;
+  bool argumentsOk_ = true;
+  struct TArgNote {
+    std::string text;
+    bool fatal;
+  };
+  std::vector<TArgNote> argNotes_;
   TNameValueList params_;
   std::string logFile_;
   TLogger* logger_ = nullptr;
@@ -92,6 +152,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
  protected:
   std::string LogFileConflict() const override;
+  std::vector<std::string> KnownNames() const override;
 
  private:
   bool Logon();
@@ -116,6 +177,12 @@ class TConvertSessionCmdHandler {
   TCmdExit Run(const std::string& sessionFile, const std::string& logFile);
   // Called once the log file has passed the check, before the run writes to it.
   std::function<void()> OnLogChecked;
+  // Called as each item ends.
+  std::function<void(const TItemResult&)> OnItemDone;
+  // Draws the progress line and prints item failures; none: silent.
+  TCmdConsole* Console = nullptr;
+  // Rows the run kept in the target.
+  int64_t RowsKept = 0;
 
  private:
   TConvertSessionObjectFactory& factory_;

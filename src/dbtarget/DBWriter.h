@@ -33,6 +33,8 @@ class TDBWriter : public TObject, public TDataWriter {
   bool WantsSourceSample() const override;
   // Resolves the "auto detect" date formats from the sampled rows.
   void ReadSourceSample(const TSampleRows& rows) override;
+  std::vector<TKeptDates> DatesKeptAsWritten() const override { return creator_.DatesKeptAsWritten(); }
+  void ForgetDatesKeptAsWritten() override { creator_.ForgetDatesKeptAsWritten(); }
 
  protected:
   TDBTableStruct* tableStruct_ = nullptr;

@@ -28,6 +28,13 @@ class ETargetFault : public EError {
   TCurrentRow CurrentRow;
 };
 
+// Values of a date field that fit no date layout and were stored as written.
+struct TKeptDates {
+  std::string Field;
+  int64_t Count = 0;
+  std::string First;  // the first such value
+};
+
 class TDataWriter {
  public:
   virtual ~TDataWriter() = default;
@@ -51,6 +58,10 @@ class TDataWriter {
   virtual void ReadSourceSample(const TSampleRows& rows) { (void)rows; }
   // Rows written since the last commit: what a failing commit would undo.
   virtual int64_t UnsavedRows() const { return 0; }
+  // Per date field, the values bound as written since the last Forget (fields
+  // without any are left out).
+  virtual std::vector<TKeptDates> DatesKeptAsWritten() const { return {}; }
+  virtual void ForgetDatesKeptAsWritten() {}
 };
 
 }  // namespace tabulon

@@ -431,6 +431,30 @@ void TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value, std::stri
     out = DateParser().ParseValue(value, kDetectPerRecord);
   else
     out = DateParser().ParseValue(value, f.DateFormat);
+  if (!out.empty() && !IsPlainDateText(out)) NoteKeptDate(info_[static_cast<size_t>(fieldIndex)], value, out);
+}
+
+// A result that is no ISO date or time and is the value itself: nothing read it.
+void TSqlCreator::NoteKeptDate(TFieldInfo& f, std::string_view value, const std::string& out) {
+  while (!value.empty() && static_cast<unsigned char>(value.front()) <= 32) value.remove_prefix(1);
+  while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
+  if (out != value) return;
+  if (f.KeptDates++ == 0) f.FirstKeptDate = out;
+}
+
+std::vector<TKeptDates> TSqlCreator::DatesKeptAsWritten() const {
+  std::vector<TKeptDates> kept;
+  const auto& fields = Fields();
+  for (size_t i = 0; i < info_.size() && i < fields.size(); ++i)
+    if (info_[i].KeptDates > 0) kept.push_back({fields[i], info_[i].KeptDates, info_[i].FirstKeptDate});
+  return kept;
+}
+
+void TSqlCreator::ForgetDatesKeptAsWritten() {
+  for (auto& f : info_) {
+    f.KeptDates = 0;
+    f.FirstKeptDate.clear();
+  }
 }
 
 TDateTime TSqlCreator::ParseDate(int fieldIndex, const std::string& value) {

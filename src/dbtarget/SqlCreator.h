@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/FieldType.h"
+#include "dbtarget/DataWriter.h"
 #include "values/DateTimeUtil.h"
 #include "values/NumberFormatParser.h"
 
@@ -85,6 +86,9 @@ class TSqlCreator {
   std::string FormatDateAt(int fieldIndex, std::string_view value);
   // The same into `out` (its buffer is reused).
   void FormatDateAt(int fieldIndex, std::string_view value, std::string& out);
+  // Date values FormatDateAt gave back as written because they fit no layout.
+  std::vector<TKeptDates> DatesKeptAsWritten() const;
+  void ForgetDatesKeptAsWritten();
   // Value as a date and time; a field without a date format gets the format
   // detected from this value, kept for the rest of the run.
   TDateTime ParseDate(int fieldIndex, const std::string& value);
@@ -143,7 +147,11 @@ class TSqlCreator {
     // SQLite's rendering of this format gives back every value unchanged that
     // holds no blanks but single inner spaces (ISO layouts): no parsing needed.
     bool IdentityDate = false;
+    // Values that fit no date layout and go to the target as written.
+    int64_t KeptDates = 0;
+    std::string FirstKeptDate;
   };
+  void NoteKeptDate(TFieldInfo& f, std::string_view value, const std::string& out);
 
   // Text as an SQL string literal; with SQLite, CR and NUL as char() calls.
   std::string QuotedText(const std::string& text) const;

@@ -150,6 +150,11 @@ void TConvertSessionExecutor::ReportItem(const std::string& result) {
   batch_->SetItemTarget(convertSession_->ItemDestName());
 }
 
+void TConvertSessionExecutor::ItemDone(TItemResult result) {
+  results_.push_back(std::move(result));
+  if (OnItemDone) OnItemDone(results_.back());
+}
+
 void TConvertSessionExecutor::Convert() {
   TConvertSession& session = *convertSession_;
   std::string itemWord = TConvertSessionObjectFactory::ItemWord(session.ConvertTypeOptions().SourceType);
@@ -158,6 +163,7 @@ void TConvertSessionExecutor::Convert() {
   afterConvertFailed_ = false;
   failed_.clear();
   succeeded_.clear();
+  results_.clear();
   Output("Start Convert");
   TWarningRelay warnings(outputer_);
   size_t attempted = 0;
@@ -176,6 +182,15 @@ void TConvertSessionExecutor::Convert() {
       }
       if (itemName.empty()) itemName = "Item on index: " + std::to_string(index);
       failed_.push_back(itemName);
+      TItemResult r;
+      r.Source = itemName;
+      try {
+        r.Target = session.ItemDestName();
+      } catch (const std::exception&) {
+      }
+      r.State = TItemResult::irFailed;
+      r.Error = e.what();
+      ItemDone(std::move(r));
       continue;
     }
     converter_.Status().ConvertedRows = 0;
@@ -190,6 +205,14 @@ void TConvertSessionExecutor::Convert() {
         TLog::Global().Debug("MaybeExceptReason: " + reason + buf);
         ItemFailed(e.what(), "GridDataConverter.Execute");
         failed_.push_back(itemName);
+        TItemResult r;
+        r.Source = itemName;
+        r.Target = session.ItemDestName();
+        r.State = TItemResult::irFailed;
+        r.Error = e.what();
+        r.Converted = converter_.Status().ConvertedRows;
+        r.Rejected = converter_.Status().ErrorRows;
+        ItemDone(std::move(r));
         continue;
       }
     }
@@ -209,6 +232,21 @@ void TConvertSessionExecutor::Convert() {
     bool partly = converter_.Stopped || converter_.Faulted() || converter_.Status().ErrorRows > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     ReportItem(partly ? "Partly" : "Success");
+    TItemResult r;
+    r.Source = itemName;
+    r.Target = session.ItemDestName();
+    r.State = partly ? TItemResult::irPartly : TItemResult::irDone;
+    if (session.ItemNeedsData()) {
+      const TConvertStatus& st = converter_.Status();
+      r.Error = converter_.FaultText();
+      r.Stopped = converter_.Stopped;
+      r.Converted = st.ConvertedRows;
+      r.Rejected = st.ErrorRows;
+      r.NotSaved = st.NotSavedRows;
+      r.Elapsed = st.EndTick - st.StartTick;
+      r.Notes = converter_.Notes();
+    }
+    ItemDone(std::move(r));
   }
   Stopped = false;
   Output("Total Convert Records: " + std::to_string(totalConverted_));

@@ -4,6 +4,7 @@
 // the whole run. They travel together.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ class TSessionExecutor {
  protected:
   TTaskSession* session_ = nullptr;  // not owned
   TOutputer* outputer_ = nullptr;    // not owned
+};
+
+// How one item of a run ended, for reports that outlive the run.
+struct TItemResult {
+  enum TState { irDone, irPartly, irFailed };
+  std::string Source;  // the file
+  std::string Target;  // the table
+  TState State = irDone;
+  std::string Error;   // why it failed, or what ended it early
+  bool Stopped = false;
+  int64_t Converted = 0;
+  int64_t Rejected = 0;
+  int64_t NotSaved = 0;
+  double Elapsed = 0;  // milliseconds
+  TGridDataConverter::TItemNotes Notes;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -55,12 +71,17 @@ class TConvertSessionExecutor : public TSessionExecutor {
   size_t ItemCount() const { return itemCount_; }
   const std::vector<std::string>& SucceededItems() const { return succeeded_; }
   TGridDataConverter& Converter() { return converter_; }
+  // Every item attempted by the last Execute, in order.
+  const std::vector<TItemResult>& ItemResults() const { return results_; }
+  // Called as each item ends, with its result.
+  std::function<void(const TItemResult&)> OnItemDone;
 
  private:
   void Output(const std::string& text);
   void ItemFailed(const std::string& error, const std::string& where);
   void ReportItem(const std::string& result);
   void WriteRecentCopy();
+  void ItemDone(TItemResult result);
 
   TConvertSession* convertSession_ = nullptr;
   TConvertOutputer* convertOutputer_ = nullptr;
@@ -73,6 +94,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool afterConvertFailed_ = false;
   std::vector<std::string> failed_;
   std::vector<std::string> succeeded_;
+  std::vector<TItemResult> results_;
 };
 
 }  // namespace tabulon

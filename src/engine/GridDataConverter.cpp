@@ -18,6 +18,7 @@ namespace tabulon {
 void TIterativeConverter::Execute() {
   step_.clear();
   faulted_ = false;
+  faultText_.clear();
   try {
     Init();
     StartConvert();
@@ -79,6 +80,7 @@ bool TIterativeConverter::ShouldStop() {
 void TIterativeConverter::HandleError(const std::string& error) {
   status_.ErrorMessage = "On record index " + std::to_string(CurrentIndex()) + ", " + error;
   status_.LastErrorIsRow = false;
+  if (faulted_ && faultText_.empty()) faultText_ = error;
   status_.FireError();
   TLog::Global().Error(error);
 }
@@ -101,6 +103,7 @@ void InitStep(const char* name) { TLog::Global().Debug(std::string("TGridDataCon
 }  // namespace
 
 void TGridDataConverter::Init() {
+  notes_ = TItemNotes();
   InitStep("ConvertItem.Prepare");
   item_->Prepare();
   InitStep("DataReader");
@@ -144,6 +147,7 @@ void TGridDataConverter::StartConvert() {
       log.Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       writer_->BeforeWork();
     }
+    writer_->ForgetDatesKeptAsWritten();
     log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     // Also when the estimate says 0: it may be low, and a row window skips here.
     if (!reader_->NoRecordCount()) reader_->GotoIndex(1);
@@ -156,8 +160,13 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
   const TDestOptions* dest = item_->DestOptions;
+  notes_.PaddedRows = reader_->PaddedRows();
+  notes_.ExtraValueRows = reader_->ExtraValueRows();
+  notes_.KeptDates = writer_->DatesKeptAsWritten();
   try {
-    if (!(dest->SharedTarget && !dest->LastItem)) {
+    // A stopped run has no later item to finish a shared table: its rows are
+    // committed here, or the closing connection would undo them.
+    if (!(dest->SharedTarget && !dest->LastItem) || Stopped) {
       TLog::Global().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
       writer_->AfterWork();
     }
@@ -169,7 +178,10 @@ void TGridDataConverter::EndConvert() {
     HandleError(e.what());
     return;
   }
-  if (badFile_->HasRows()) HandleError("Please see the Bad File: " + badFile_->FileName + ".");
+  if (badFile_->HasRows()) {
+    notes_.BadFile = badFile_->FileName;
+    HandleError("Please see the Bad File: " + badFile_->FileName + ".");
+  }
   TIterativeConverter::EndConvert();
 }
 

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "dbtarget/DataWriter.h"
 #include "engine/ConvertStatus.h"
 
 namespace tabulon {
@@ -35,6 +37,8 @@ class TIterativeConverter {
   const std::string& StepName() const { return step_; }
   // The item ended early because the source or the target failed as a whole.
   bool Faulted() const { return faulted_; }
+  // Why the item ended early (Faulted), or empty.
+  const std::string& FaultText() const { return faultText_; }
 
   // Init, StartConvert, the record loop, EndConvert; Cleanup in every case.
   void Execute();
@@ -64,10 +68,20 @@ class TIterativeConverter {
   int64_t dataIndex_ = 0;
   std::string step_;
   bool faulted_ = false;
+  std::string faultText_;
 };
 
 class TGridDataConverter : public TIterativeConverter {
  public:
+  // What the item's reader and writer noticed, taken as the item ends.
+  struct TItemNotes {
+    int64_t PaddedRows = 0;
+    int64_t ExtraValueRows = 0;
+    std::vector<TKeptDates> KeptDates;
+    std::string BadFile;  // the rejected-rows file, when it holds rows
+  };
+  const TItemNotes& Notes() const { return notes_; }
+
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* ConvertItem() const { return item_; }
 
@@ -99,6 +113,7 @@ class TGridDataConverter : public TIterativeConverter {
   int64_t written_ = 0;      // rows the writer took
   int64_t lostWritten_ = 0;  // of those, rows a lost transaction undid
   std::string firstUnsaved_;  // position of the first row since the last commit
+  TItemNotes notes_;
 };
 
 }  // namespace tabulon

@@ -47,6 +47,11 @@ class TDataReader : public TObject {
   virtual std::string SourceDesc() const = 0;
   // Path of the file that receives rejected rows.
   virtual std::string BadFileName() const = 0;
+  // Data records since the reader was positioned on its first record that had
+  // fewer values than columns (padded with empty ones) or more (the extra values
+  // are not read).
+  virtual int64_t PaddedRows() const { return 0; }
+  virtual int64_t ExtraValueRows() const { return 0; }
 
  protected:
   static const std::string& EmptyText();

@@ -42,6 +42,8 @@ void TTxtReader::Restart() {
   lines_->Reset();
   for (int64_t i = 1; i < startRow_ && lines_->HasMoreLines(); ++i) lines_->ReadLine();
   recordsRead_ = 0;
+  paddedRows_ = 0;
+  extraValueRows_ = 0;
   end_ = false;
   values_.clear();
 }
@@ -158,8 +160,13 @@ bool TTxtReader::ReadRecord() {
     bool oddQuotes = !quoteUtf8_.empty() && (CountQuotes(recordText_, quoteUtf8_) % 2 == 1);
 
     bool complete;
+    // The header sets the width; only data records are counted as padded or long.
+    const bool data = !(HasHeader() && recordsRead_ == 0);
     if (!multiLine_) {
-      if (values_.size() < width) values_.resize(width);
+      if (values_.size() < width) {
+        values_.resize(width);
+        paddedRows_ += data;
+      }
       complete = true;
     } else if (oddQuotes) {
       complete = false;
@@ -169,9 +176,19 @@ bool TTxtReader::ReadRecord() {
       complete = false;
     } else {
       values_.resize(width);
+      paddedRows_ += data;
       complete = true;
     }
-    if (complete) break;
+    if (complete) {
+      // Trailing empty values (a delimiter at the end of the line) lose nothing.
+      if (width > 0 && values_.size() > width && data)
+        for (size_t i = width; i < values_.size(); ++i)
+          if (!IsBlank(values_[i])) {
+            ++extraValueRows_;
+            break;
+          }
+      break;
+    }
   }
   ++recordsRead_;
   return true;

@@ -39,6 +39,8 @@ class TTxtReader : public TFileReader {
   int ConfiguredColumnCount() const { return columnCountOption_; }
   // Records read since Open, the header included.
   int64_t RecordsRead() const { return recordsRead_; }
+  int64_t PaddedRows() const override { return paddedRows_; }
+  int64_t ExtraValueRows() const override { return extraValueRows_; }
 
   bool LogsHeadText() const override { return false; }
   const std::string& ColumnValueNoFileName(int index) override;
@@ -71,6 +73,8 @@ class TTxtReader : public TFileReader {
   TLineTextParser parser_;
   std::unique_ptr<TDateFormatDetector> dateDetector_;
   int64_t recordsRead_ = 0;
+  int64_t paddedRows_ = 0;
+  int64_t extraValueRows_ = 0;
   bool end_ = false;
   bool brackets_ = false;  // replace the first "[" and "]" by the quote
   std::string quoteUtf8_;

@@ -4,10 +4,12 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <cstdio>
 #include <vector>
 
 #include "app/Granary.h"
 #include "engine/MessagePump.h"
+#include "platform/Display.h"
 #include "platform/Errors.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/MainForm.h"
@@ -49,6 +51,11 @@ void ShowErrorWindow(TGranary& app, const std::string& text) {
 }  // namespace
 
 int RunDesktop(TGranary& app) {
+  // The window system's own start-up aborts the process when it finds no display.
+  if (!DisplayAvailable()) {
+    std::fputs("tabulon: no display to open the desktop window; run 'tabulon --help' for the command line\n", stderr);
+    return 2;
+  }
   // The window system keeps pointers to argc and argv for its whole life.
   static std::vector<std::string> args;
   static std::vector<char*> argv;

@@ -148,18 +148,19 @@ TEST_F(ReliabilityTest, BadSessionFilesRunNothing) {
     const char* name;
     std::string file;
     const char* logPart;
+    int exit = 2;  // a session that loads and runs, but whose item fails, exits 1
   } cases[] = {
       {"wrong extension", Session("s.ini", csv), "invalid session file: "},
       {"unparsable field map", Session("f.ldr", csv, {"DestFields=id"}), "TTableDestOptions.LoadFromFile, Parse Fields Error."},
       {"no section", dir.Write("n.ldm", "just text\r\n"), ""},
       {"garbage values", dir.Write("g.ldr", "[Load]\r\nConvertType=\x01\x02\r\nSourceType=Txt\r\nDestType=Nope\r\n"), ""},
-      {"1 MB value", Session("m.ldr", csv, {"DestTable=" + std::string(1 << 20, 'x')}), ""},
+      {"1 MB value", Session("m.ldr", csv, {"DestTable=" + std::string(1 << 20, 'x')}), "no such table: xxx", 1},
   };
   for (const auto& c : cases) {
     std::string log = dir.File("bad.log");
     std::remove(log.c_str());
     auto r = Tabulon({"session=" + c.file, "logfile=" + log});
-    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << test::ReadAll(log);
+    EXPECT_EQ(r.exitCode, c.exit) << c.name << "\n" << test::ReadAll(log).substr(0, 2000);
     EXPECT_EQ(r.signal, 0) << c.name;
     std::string text = test::ReadAll(log);
     EXPECT_TRUE(text.find("[error]") != std::string::npos || text.find("Convert Failed") != std::string::npos)
@@ -245,12 +246,12 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
        "Set Value Error", 10},
       {"disk full", Rows(3000, "\r\n", [&](int i) { return std::to_string(i) + "," + kLong + ",1990-01-01"; }), {}, "",
        {"commit_count=100"}, 400, 1, "rows written from", -1},
-      {"upsert without a unique key", Rows(5), {"LoadType=3", "UpdateKey=name"}, "", {}, 0, 2,
+      {"upsert without a unique key", Rows(5), {"LoadType=3", "UpdateKey=name"}, "", {}, 0, 1,
        "has no primary key or unique index on name: update and upsert need one", 0},
       {"one column mapped twice", Rows(5), {"DestFields=id#integer##|name#text##|NAME#text##"}, "", {}, 0, 2,
        "name and NAME name the same column", 0},
       {"positions alone", Rows(5), {"Columns=1|2", "DestFields=id#integer##|name#text##"}, "", {}, 0, 0, "5 records", 5},
-      {"missing table", Rows(5), {"DestTable=nope"}, "", {}, 0, 2, "nope", 0},
+      {"missing table", Rows(5), {"DestTable=nope"}, "", {}, 0, 1, "nope", 0},
       {"not a database", Rows(5), {}, "garbage", {}, 0, 2, "not a database", 0},
   };
   int n = 0;

@@ -1,0 +1,301 @@
+// What a person at a terminal, or a scheduled job, gets from the tabulon
+// executable: misspelled and unknown arguments, a bare session path, the reasons
+// of failures on standard error, the summary that stays, the exit statuses,
+// signals in the middle of a large import, and no display for the desktop.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "common/TestUtil.h"
+#include "platform/FileUtil.h"
+
+extern char** environ;
+
+namespace tabulon {
+namespace {
+
+using test::TTempDir;
+
+std::string Query(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : (const unsigned char*)"");
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
+}
+
+void Exec(const std::string& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  sqlite3_open(db.c_str(), &h);
+  sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+}
+
+const char* const kPeople = "create table people (id integer primary key, name text, born date)";
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = dir.File("shop.db");
+    Exec(db, kPeople);
+    csv = dir.Write("people.csv", "id,name,born\r\n1,Ann,1990-01-02\r\n2,Bob,1985-11-30\r\n3,Cy,2001-07-04\r\n");
+    session = Session("people.ldr", csv);
+    log = dir.File("run.log");
+  }
+  std::string Session(const std::string& name, const std::string& source, const std::string& table = "people") {
+    return dir.Write(name, "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + source +
+                               "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\nDestTable=" + table +
+                               "\r\nLoadType=0\r\nDestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#\r\n");
+  }
+  std::string Rows() { return Query(db, "select count(*) from people"); }
+
+  TTempDir dir;
+  std::string db, csv, session, log;
+};
+
+// Each command line, run from the temporary folder's files: its exit status,
+// what standard error must and must not say, what the log must say, and the
+// rows the table holds afterwards.
+TEST_F(TerminalTest, CommandLines) {
+  std::string missingDb = dir.File("nowhere/shop.db");
+  std::string script = dir.Write("create.sql", "create table more (id integer);\n");
+  std::string badCsv = dir.Write("bad.csv", "id,name,born\r\n1,Ann,1990-01-02\r\nx2,Bob,1985-11-30\r\n3,Cy,2001-07-04\r\n");
+  std::string badSession = Session("bad.ldr", badCsv);
+  std::string noTable = Session("notable.ldr", csv, "nope");
+  std::string other = Session("other.ldr", csv);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    std::vector<std::string> err;  // texts standard error holds
+    std::vector<std::string> notErr = {};
+    std::string logHas = "";       // a text the log holds ("" no check, "-" nothing written to it)
+    const char* rows = "0";
+  };
+  const std::string help = " (see 'tabulon --help')";
+  const std::vector<Case> cases = {
+      {"clean import", {"session=" + session, "sqlite_database=" + db, "logfile=" + log}, 0,
+       {csv + " \u2192 people: 3 rows imported, 00:00:0", "exit status 0: everything ran and succeeded\n"},
+       {"tabulon: "}, "exit status 0: everything ran and succeeded", "3"},
+      {"bare session path", {session, "sqlite_database=" + db, "logfile=" + log}, 0,
+       {"3 rows imported", "exit status 0"}, {"tabulon: "}, "End Convert", "3"},
+      {"misspelled session",
+       {"sesion=" + session, "sqlite_database=" + db, "logfile=" + log}, 2,
+       {"tabulon: unknown parameter 'sesion' \u2014 did you mean 'session'?" + help,
+        "tabulon: nothing to run: give session=FILE, workspace=FILE or sql=FILE" + help,
+        "exit status 2: nothing could run\n"},
+       {}, "[warn]\tunknown parameter 'sesion'"},
+      {"misspelled database",
+       {"session=" + session, "sqlite_databse=" + db, "logfile=" + log}, 2,
+       {"tabulon: unknown parameter 'sqlite_databse' \u2014 did you mean 'sqlite_database'?" + help,
+        "tabulon: Can not logon Target DB, no cmd params, no ini values." + help, "exit status 2"},
+       {}, "[error]\tCan not logon Target DB, no cmd params, no ini values."},
+      {"misspelled log file: the run goes on",
+       {"session=" + session, "sqlite_database=" + db, "logfle=" + log}, 0,
+       {"tabulon: unknown parameter 'logfle' \u2014 did you mean 'logfile'?" + help, "3 rows imported"}, {}, "-", "3"},
+      {"unknown name without a near one",
+       {"session=" + session, "sqlite_database=" + db, "colour=blue"}, 0,
+       {"tabulon: unknown parameter 'colour'" + help}, {"did you mean"}, "-", "3"},
+      {"unknown option", {"--hlep"}, 2, {"tabulon: unknown option '--hlep' \u2014 did you mean '--help'?" + help}},
+      {"unknown option beside a session",
+       {"--frobnicate", "session=" + session, "sqlite_database=" + db, "logfile=" + log}, 2,
+       {"tabulon: unknown option '--frobnicate'" + help, "exit status 2"}, {"did you mean", "imported"},
+       "[error]\tunknown option '--frobnicate'"},
+      {"bare path of a missing session", {dir.File("gone.ldr"), "sqlite_database=" + db}, 2,
+       {"tabulon: session file: " + dir.File("gone.ldr") + " not exists." + help}},
+      {"bare argument that is no session", {csv, "sqlite_database=" + db}, 2,
+       {"tabulon: '" + csv + "' is neither a name=value parameter nor a .ldr/.ldm session file" + help}},
+      {"two bare sessions", {session, other, "sqlite_database=" + db}, 2,
+       {"tabulon: more than one session file ('" + other + "')"}, {"imported"}},
+      // The log holds what the logon says, as ever; the terminal the real reason.
+      {"only a log file", {"logfile=" + log}, 2, {"tabulon: nothing to run"}, {"Can not logon"},
+       "[error]\tCan not logon Target DB, no cmd params, no ini values.\r\n"},
+      {"session file missing", {"session=" + dir.File("gone.ldr"), "sqlite_database=" + db, "logfile=" + log}, 2,
+       {"tabulon: session file: " + dir.File("gone.ldr") + " not exists." + help, "exit status 2: nothing could run"},
+       {}, "session file: " + dir.File("gone.ldr") + " not exists."},
+      {"database file missing (step 1 of the README)",
+       {"sqlite_database=" + missingDb, "dest_sql=" + script, "logfile=" + log}, 2,
+       {"tabulon: Can not via cmd login database", missingDb, "exit status 2: nothing could run"}, {}, missingDb},
+      {"rejected rows", {"session=" + badSession, "sqlite_database=" + db, "logfile=" + log}, 1,
+       {badCsv + " \u2192 people: 2 rows imported, 1 rejected (rejected rows in " + dir.File("bad_bad.txt") + ")",
+        "exit status 1: ran, but an item failed or rows were rejected"},
+       {"tabulon: "}, "1 rejected (rejected rows in ", "2"},
+      {"rejected rows, quiet", {"session=" + badSession, "sqlite_database=" + db, "logfile=" + log, "-q"}, 1,
+       {"tabulon: " + badCsv + ": 1 rows rejected (see " + dir.File("bad_bad.txt") + ")"},
+       {"exit status", "imported"}, "exit status 1", "2"},
+      {"the one item fails", {"session=" + noTable, "sqlite_database=" + db, "logfile=" + log}, 1,
+       {"tabulon: " + csv + ": no such table: nope", csv + " \u2192 nope: failed: no such table: nope", "exit status 1"},
+       {}, "Convert Failed"},
+      {"a failed item, quiet", {"session=" + noTable, "sqlite_database=" + db, "quiet=1"}, 1,
+       {"tabulon: " + csv + ": no such table: nope"}, {"exit status", "\u2192"}, "-"},
+      {"script", {"sqlite_database=" + db, "dest_sql=" + script, "logfile=" + log}, 0,
+       {script + ": script run", "exit status 0"}, {"tabulon: "}, "end execute sql."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(db, "drop table if exists people; drop table if exists more; " + std::string(kPeople));
+    std::remove(log.c_str());
+    auto r = test::RunProgram(TABULON_EXE, c.args, {}, 120);
+    EXPECT_EQ(r.exitCode, c.exit) << r.err;
+    for (const auto& e : c.err) EXPECT_NE(r.err.find(e), std::string::npos) << "wanted: " << e << "\n" << r.err;
+    for (const auto& e : c.notErr) EXPECT_EQ(r.err.find(e), std::string::npos) << "unwanted: " << e << "\n" << r.err;
+    EXPECT_EQ(r.out, "");
+    if (c.logHas == "-")
+      EXPECT_EQ(test::ReadAll(log), "");
+    else if (!c.logHas.empty())
+      EXPECT_NE(test::ReadAll(log).find(c.logHas), std::string::npos) << test::ReadAll(log);
+    EXPECT_EQ(Rows(), c.rows);
+    std::remove(dir.File("bad_bad.txt").c_str());
+  }
+}
+
+// Every message on standard error is one line, and the summary lines are the
+// log's last lines, word for word.
+TEST_F(TerminalTest, SummaryNamesWhatHappenedToTheRowsAndStaysInTheLog) {
+  std::string odd = dir.Write("odd.csv",
+                              "id,name,born\r\n"
+                              "1,Ann,1990-01-02\r\n"
+                              "2,Bob,31.02.x\r\n"      // no date layout
+                              "3,Cy,soon\r\n"          // no date layout either
+                              "4,Di\r\n"               // short: padded
+                              "5,Ed,1991-05-06,surplus\r\n"  // an extra value
+                              "6,Fay,1992-03-04,\r\n"  // a trailing delimiter loses nothing
+                              "x7,Gus,1993-01-01\r\n"); // rejected
+  std::string s = Session("odd.ldr", odd);
+  auto r = test::RunProgram(TABULON_EXE, {"session=" + s, "sqlite_database=" + db, "logfile=" + log}, {}, 120);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::string item = odd + " \u2192 people: 6 rows imported, 1 rejected (rejected rows in " + dir.File("odd_bad.txt") +
+                     "), born: 2 values matched no date layout, stored as written (first \"31.02.x\"), 1 row with "
+                     "extra values dropped, 1 short row padded, 00:00:0";
+  EXPECT_NE(r.err.find(item), std::string::npos) << r.err;
+  EXPECT_EQ(Query(db, "select born from people where id = 2"), "31.02.x");
+  EXPECT_EQ(Query(db, "select count(*) from people where id = 4 and born is null"), "1");
+  // The summary lines close the log, each as an info line.
+  std::string text = test::ReadAll(log);
+  std::vector<std::string> errLines;
+  for (size_t p = 0, e; (e = r.err.find('\n', p)) != std::string::npos; p = e + 1) errLines.push_back(r.err.substr(p, e - p));
+  ASSERT_EQ(errLines.size(), 2u) << r.err;
+  EXPECT_NE(text.find("] [info]\t" + errLines[0] + "\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.size() > errLines[1].size() + 2 &&
+              text.compare(text.size() - errLines[1].size() - 2, std::string::npos, errLines[1] + "\r\n") == 0)
+      << text;
+}
+
+TEST_F(TerminalTest, WorkspaceSummaryHasALinePerSessionItem) {
+  std::string gone = dir.File("gone.ldr");
+  std::string noTable = Session("notable.ldr", csv, "nope");
+  std::string ws = dir.Write("all.txt", session + "\n" + gone + "\n" + noTable + "\n");
+  auto r = test::RunProgram(TABULON_EXE, {"workspace=" + ws, "sqlite_database=" + db}, {}, 120);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::regex order(".*3 rows imported.*\n.*" + std::string("gone\\.ldr: not run\n") +
+                   ".*nope: failed: no such table: nope\nexit status 1: .*\n$");
+  EXPECT_TRUE(std::regex_search(r.err, order)) << r.err;
+  EXPECT_EQ(Rows(), "3");
+}
+
+TEST_F(TerminalTest, NoDisplayForTheDesktop) {
+  const std::string message = "tabulon: no display to open the desktop window; run 'tabulon --help' for the command line\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"nothing set", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}},
+      {"a display nobody serves", {"DISPLAY=:93", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}},
+      {"X forced, no display", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"}},
+      {"a Wayland socket that is not there", {"DISPLAY=", "WAYLAND_DISPLAY=wayland-93", "QT_QPA_PLATFORM="}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = test::RunProgram(TABULON_EXE, {}, c.env, 60);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, message);
+  }
+}
+
+// SIGINT or SIGTERM in the middle of a million rows: the rows up to the stop are
+// committed and counted, the log and the summary say so, the status tells which.
+// In a folder run into one table the stopped file is not the last one, whose end
+// would otherwise commit the table's rows.
+TEST_F(TerminalTest, SignalStopsALargeImportKeepingItsRows) {
+  ::mkdir(dir.File("in").c_str(), 0755);
+  std::string big = dir.File("in/big.csv");
+  {
+    std::ofstream f(big, std::ios::binary);
+    f << "id,name,born\r\n";
+    for (int i = 1; i <= 1000000; ++i) f << i << ",Name " << i << ",19" << 50 + i % 40 << "-0" << 1 + i % 9 << "-1" << i % 9 << "\r\n";
+  }
+  dir.Write("in/later.csv", "id,name,born\r\n2000001,Zed,1999-09-09\r\n");
+  std::string one = Session("big.ldr", big);
+  std::string folder = dir.Write("in.ldm", "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\n"
+                                           "DataFolder=" + dir.File("in") + "\r\nFilter=*.csv\r\nSourceDelimiter=,\r\n"
+                                           "SourceHeader=-1\r\nDestTable=people\r\nLoadType=0\r\n"
+                                           "DestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#\r\n");
+  struct Case {
+    int signal;
+    int exit;
+    const char* name;
+    std::string session;
+  } cases[] = {{SIGINT, 130, "SIGINT", one}, {SIGTERM, 143, "SIGTERM", one}, {SIGINT, 130, "SIGINT", folder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (" " + c.session));
+    std::remove(db.c_str());  // a fresh file, whose size tells when rows arrive
+    Exec(db, kPeople);
+    std::remove(log.c_str());
+    std::string errFile = dir.File("err.txt");
+    std::string a1 = "session=" + c.session, a2 = "sqlite_database=" + db, a3 = "logfile=" + log;
+    char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Signal once rows are arriving, well before the end.
+    for (int i = 0; i < 1200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (FileExists(db) && FileSize(db) > 2 * 1024 * 1024) break;
+    }
+    ::kill(pid, c.signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.exit);
+    std::string err = test::ReadAll(errFile);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex("\nstopped by signal: (\\d+) rows kept\n"))) << err;
+    long kept = std::stol(m[1]);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 1000000);
+    EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+    EXPECT_EQ(Rows(), std::to_string(kept)) << "every row counted as kept is in the table, no other";
+    EXPECT_NE(err.find(big + " \u2192 people: " + std::to_string(kept) + " rows imported (stopped by signal)"),
+              std::string::npos) << err;
+    EXPECT_EQ(err.find("later.csv"), std::string::npos) << "nothing runs after the stop\n" << err;
+    EXPECT_NE(err.find("exit status " + std::to_string(c.exit) + ": stopped by " + c.name + "\n"), std::string::npos)
+        << err;
+    std::string text = test::ReadAll(log);
+    EXPECT_NE(text.find("] Stopped\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("] [info]\tstopped by signal: " + std::to_string(kept) + " rows kept\r\n"), std::string::npos)
+        << text;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
