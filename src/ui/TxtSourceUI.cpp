@@ -213,8 +213,8 @@ void TTxtParseView::SetFile(const std::string& name) {
   ResetControls();
   if (!FileExists(name)) return;  // the previous file and preview stay
   fileName_ = name;
-  problem_.clear();
   readProblem_.clear();
+  SetProblem({});
   StartLineCount();
   Analyze();
   LoadPreview();

@@ -105,6 +105,11 @@ class SourcePagesTest : public QObject {
   void startRowMovesPreviewAndGrid();
   void droppedFileIsChosen();
   void bigFileIsCountedInBackground();
+  void folderScanByFilterAndRecursion();
+  void folderChecksBeforeNext();
+  void folderValuesRoundTrip();
+  void badFileSaysWhyAndRefusesNext_data();
+  void badFileSaysWhyAndRefusesNext();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -319,6 +324,217 @@ void SourcePagesTest::bigFileIsCountedInBackground() {
   QCOMPARE(rig.Txt().ParseOptions.Delimiter, U';');
   QCOMPARE(rig.Txt().SourceColumnNames.size(), size_t{6});
   TTxtParseView::BackgroundCountSize = saved;
+}
+
+namespace {
+
+// A folder of mixed files: two CSV files at the top (one empty), one in a
+// sub-folder, and files of other kinds.
+void MakeMixedFolder(const test::TTempDir& dir) {
+  QDir().mkpath(Q(dir.File("data/2023")));
+  dir.Write("data/b-orders.csv", "\xEF\xBB\xBF" + uitest::SalesCsvText(';'));
+  dir.Write("data/a-empty.csv", "");
+  dir.Write("data/notes.txt", "not a table\n");
+  dir.Write("data/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11));
+  dir.Write("data/2023/c-orders.csv", uitest::SalesCsvText(';'));
+}
+
+}  // namespace
+
+void SourcePagesTest::folderScanByFilterAndRecursion() {
+  test::TTempDir dir;
+  MakeMixedFolder(dir);
+  std::string folder = dir.File("data");
+  TRig rig("TxtSetToTable");
+  uitest::TDialogScript dialogs;
+  rig.folderPage->show();
+  dialogs.Folders << Q(folder);
+  Click(rig.Folder<TPathEdit>("edtDataFolder")->BrowseButton());
+  QCOMPARE(rig.Folder<TPathEdit>("edtDataFolder")->text(), Q(folder));
+  QCOMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files :"));
+  QVERIFY(rig.Folder<TBalloonHint>("hintPreview")->isVisible());
+  QCOMPARE(rig.Folder<TBalloonHint>("hintPreview")->text(), QString("Click \"Preview\" button to see the chanage"));
+  Retype(rig.Folder<QComboBox>("cbbFilter")->lineEdit(), "*.csv");
+  Click(rig.Folder<QPushButton>("btnPreview"));
+  QVERIFY(!rig.Folder<TBalloonHint>("hintPreview")->isVisible());
+  QCOMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files : 2"));
+  // The first file that is not empty.
+  std::string first = folder + "/b-orders.csv";
+  QCOMPARE(rig.Folder<QLabel>("lblFirstFile")->text(), "First File : " + Q(first));
+  auto* list = rig.Folder<QTreeWidget>("lstFiles");
+  QCOMPARE(list->topLevelItemCount(), 2);
+  QCOMPARE(list->topLevelItem(0)->text(0), QString("a-empty.csv"));
+
+  // The text page of this wizard shows that first file, read-only.
+  auto* file = rig.Text<TPathEdit>("edtDataFile");
+  QCOMPARE(file->text(), Q(first));
+  QVERIFY(!file->isEnabled());
+  QVERIFY(rig.Text<QLabel>("lblFileSize")->isHidden());
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QCOMPARE(rig.Grid()->ColumnNames().value(1), QString("CustomerName"));
+  QCOMPARE(rig.Grid()->rowCount(), 8);
+  QCOMPARE(rig.Txt().SourceFile(), first);
+
+  // Recursion takes the sub-folder's file too.
+  Click(rig.Folder<QCheckBox>("chkRecursive"));
+  QCOMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files :"));
+  Click(rig.Folder<QPushButton>("btnPreview"));
+  QCOMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files : 3"));
+  QCOMPARE(list->topLevelItem(2)->text(0), QString("2023/c-orders.csv"));
+  QVERIFY(rig.config->FormMapper().IsInputValid());
+  // Next on the folder page: saved and the first item selected.
+  rig.config->SourceSetController().SaveAndNotify();
+  auto& choice = static_cast<TFolderChoiceOptions&>(
+      static_cast<TNItemSourceSetOptions&>(rig.session->SourceSetOptions()).Choice());
+  QCOMPARE(choice.Filter, std::string("*.csv"));
+  QVERIFY(choice.Recursive);
+  QCOMPARE(choice.ItemCount(), size_t{3});
+  QVERIFY(dialogs.Messages.isEmpty());
+}
+
+void SourcePagesTest::folderChecksBeforeNext() {
+  test::TTempDir dir;
+  MakeMixedFolder(dir);
+  std::string folder = dir.File("data");
+  TRig rig("TxtSetToTable");
+  uitest::TDialogScript dialogs;
+  rig.folderPage->show();
+  auto valid = [&] { return rig.config->FormMapper().IsInputValid(); };
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), QString("Please select data folder."));
+
+  // No match: Next scans and says so, naming the filter.
+  uitest::Type(rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), Q(folder));
+  Retype(rig.Folder<QComboBox>("cbbFilter")->lineEdit(), "*.dat");
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), QString("No *.dat file in this folder."));
+  QCOMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files : 0"));
+  // A folder that is not there.
+  Retype(rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), Q(folder + "/missing"));
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), "Folder " + Q(folder + "/missing") + " not exists.");
+  Retype(rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), Q(folder));
+  Retype(rig.Folder<QComboBox>("cbbFilter")->lineEdit(), "*.csv");
+
+  // Moving files: the folder must be given, exist and differ from the data folder.
+  auto* move = rig.Folder<QCheckBox>("chkMoveFiles");
+  auto* moveTo = rig.Folder<TPathEdit>("edtMoveToFolder");
+  QVERIFY(!moveTo->isEnabled());
+  Click(move);
+  QVERIFY(moveTo->isEnabled());
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), QString("Please select Move To Folder."));
+  uitest::Type(moveTo->LineEdit(), Q(folder + "/done"));
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), "The Move To Folder \"" + Q(folder + "/done") + "\" not exists.");
+  Retype(moveTo->LineEdit(), Q(folder));
+  QVERIFY(!valid());
+  QCOMPARE(dialogs.LastMessage(), QString("The Move To Folder can not same to Data Folder."));
+  Retype(moveTo->LineEdit(), Q(dir.File("data/2023")));
+  int before = dialogs.Messages.size();
+  QVERIFY(valid());
+  QCOMPARE(dialogs.Messages.size(), before);
+  // Without moving, the same folder is no problem.
+  Retype(moveTo->LineEdit(), Q(folder));
+  Click(move);
+  QVERIFY(valid());
+  // The file-name column's extension box follows its check box.
+  auto* ext = rig.Folder<QCheckBox>("chkWithoutExt");
+  QVERIFY(!ext->isEnabled());
+  Click(rig.Folder<QCheckBox>("chkFileNameAsColumn"));
+  QVERIFY(ext->isEnabled());
+}
+
+void SourcePagesTest::folderValuesRoundTrip() {
+  test::TTempDir dir;
+  MakeMixedFolder(dir);
+  std::string folder = dir.File("data");
+  std::string sessionFile = dir.File("orders.ldm");
+  uitest::TDialogScript dialogs;
+  {
+    TRig rig("TxtSetToTable");
+    rig.folderPage->show();
+    uitest::Type(rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), Q(folder));
+    Retype(rig.Folder<QComboBox>("cbbFilter")->lineEdit(), "*.csv");
+    Click(rig.Folder<QCheckBox>("chkRecursive"));
+    Click(rig.Folder<QCheckBox>("chkMoveFiles"));
+    uitest::Type(rig.Folder<TPathEdit>("edtMoveToFolder")->LineEdit(), Q(dir.File("data/2023")));
+    QVERIFY(rig.config->FormMapper().IsInputValid());
+    rig.config->SaveAllOptions();
+    rig.session->SaveToFile(sessionFile);
+  }
+  TRig again("TxtSetToTable");
+  again.config->LoadSession(sessionFile);
+  QCOMPARE(again.sourceChanges, 0);
+  QCOMPARE(again.Folder<TPathEdit>("edtDataFolder")->text(), Q(folder));
+  QCOMPARE(again.Folder<QComboBox>("cbbFilter")->currentText(), QString("*.csv"));
+  QVERIFY(again.Folder<QCheckBox>("chkRecursive")->isChecked());
+  QVERIFY(again.Folder<QCheckBox>("chkMoveFiles")->isChecked());
+  QVERIFY(again.Folder<TPathEdit>("edtMoveToFolder")->isEnabled());
+  QCOMPARE(again.Folder<TPathEdit>("edtMoveToFolder")->text(), Q(dir.File("data/2023")));
+  QCOMPARE(again.Folder<QLabel>("lblFileCount")->text(), QString("Files : 3"));
+  QCOMPARE(again.Folder<QLabel>("lblFirstFile")->text(), Q(folder + "/b-orders.csv"));
+  QCOMPARE(again.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QVERIFY(dialogs.Messages.isEmpty());
+}
+
+void SourcePagesTest::badFileSaysWhyAndRefusesNext_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");  // empty with name "-": nothing written
+  QTest::addColumn<QString>("encoding");
+  QTest::addColumn<QString>("says");
+  QTest::newRow("missing file") << "gone.csv" << QByteArray() << "" << "File %1 not exists.";
+  QTest::newRow("a folder") << "folder" << QByteArray() << "" << "File %1 is a folder, not a file.";
+  QTest::newRow("zero bytes") << "empty.csv" << QByteArray("") << "" << "File %1 is empty.";
+  QTest::newRow("binary") << "photo.csv" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0data\n", 24) << ""
+                          << "holds a NUL character";
+  QByteArray utf16("\xFF\xFE", 2);
+  for (char c : std::string("id;name\r\n1;Zoe\r\n2;Ann\r\n")) utf16.append(c).append('\0');
+  QTest::newRow("UTF-16 chosen as UTF-8") << "wide.csv" << utf16 << "UTF-8"
+                                          << "starts with the byte order mark of \"Unicode\"";
+  QByteArray bare;
+  for (char c : std::string("id;name\r\n1;Zoe\r\n2;Ann\r\n")) bare.append(c).append('\0');
+  QTest::newRow("UTF-16 without mark as UTF-8") << "bare.csv" << bare << "UTF-8" << "NUL in every other byte";
+}
+
+void SourcePagesTest::badFileSaysWhyAndRefusesNext() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, encoding);
+  QFETCH(QString, says);
+  test::TTempDir dir;
+  std::string good = uitest::WriteSalesCsv(dir);
+  std::string path = dir.File(name.toStdString());
+  if (name == "folder") {
+    QDir().mkpath(Q(path));
+    dir.Write("folder/inner.csv", "a\n");
+  } else if (!bytes.isNull() || name == "empty.csv")
+    dir.Write(name.toStdString(), std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  if (!encoding.isEmpty()) {
+    auto* e = rig.Text<QComboBox>("cbbEncoding");
+    e->setCurrentIndex(e->findText(encoding));
+  }
+  auto* edit = rig.Text<TPathEdit>("edtDataFile")->LineEdit();
+  // The name arrives whole, as from the chooser or a paste.
+  edit->setText(Q(path));
+  if (!encoding.isEmpty()) {
+    // The file reset the encoding; the user picks the wrong one again.
+    auto* e = rig.Text<QComboBox>("cbbEncoding");
+    e->setCurrentIndex(e->findText(encoding));
+  }
+  QString expected = says.contains("%1") ? says.arg(Q(path)) : says;
+  QVERIFY2(rig.Problem().contains(expected), qPrintable(rig.Problem()));
+  QVERIFY(dialogs.Messages.isEmpty());  // said on the page, not in a box while choosing
+  QVERIFY(!rig.config->FormMapper().IsInputValid());
+  QVERIFY2(dialogs.LastMessage().contains(expected), qPrintable(dialogs.LastMessage()));
+
+  // A good file afterwards clears the problem and Next goes on.
+  edit->setText(Q(good));
+  QVERIFY2(rig.Problem().isEmpty(), qPrintable(rig.Problem()));
+  QVERIFY(rig.config->FormMapper().IsInputValid());
 }
 
 TABULON_UI_TEST_MAIN(SourcePagesTest)
