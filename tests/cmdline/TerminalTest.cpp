@@ -156,10 +156,11 @@ TEST_F(TerminalTest, CommandLines) {
     for (const auto& e : c.err) EXPECT_NE(r.err.find(e), std::string::npos) << "wanted: " << e << "\n" << r.err;
     for (const auto& e : c.notErr) EXPECT_EQ(r.err.find(e), std::string::npos) << "unwanted: " << e << "\n" << r.err;
     EXPECT_EQ(r.out, "");
-    if (c.logHas == "-")
+    if (c.logHas == "-") {
       EXPECT_EQ(test::ReadAll(log), "");
-    else if (!c.logHas.empty())
+    } else if (!c.logHas.empty()) {
       EXPECT_NE(test::ReadAll(log).find(c.logHas), std::string::npos) << test::ReadAll(log);
+    }
     EXPECT_EQ(Rows(), c.rows);
     std::remove(dir.File("bad_bad.txt").c_str());
   }
