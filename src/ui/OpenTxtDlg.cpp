@@ -129,6 +129,7 @@ TOpenTxtDlg::TOpenTxtDlg(QWidget* parent) : TWizardDlg(parent) {
   grdPreview->verticalHeader()->setDefaultSectionSize(grdPreview->fontMetrics().height() + 6);
   grdPreview->setWordWrap(false);
   grdPreview->setTabKeyNavigation(false);
+  grdPreview->horizontalHeader()->setStretchLastSection(true);
   auto* lblTop = MakeLabel(w, "Label4", tr("Show Top 100 Rows "), edtFileData);
 
   auto* splitter = new QSplitter(Qt::Vertical, w);
@@ -149,9 +150,9 @@ TOpenTxtDlg::TOpenTxtDlg(QWidget* parent) : TWizardDlg(parent) {
   fileInfo->addWidget(lblEncodingFound);
   fileInfo->addStretch();
   g->addWidget(lblDataFile, 0, 0);
-  g->addWidget(edtDataFile, 0, 1, 1, 8);
-  g->addLayout(fileInfo, 1, 1, 1, 8);
-  g->addWidget(lblOptions, 2, 0, 1, 9);
+  g->addWidget(edtDataFile, 0, 1, 1, 9);
+  g->addLayout(fileInfo, 1, 1, 1, 9);
+  g->addWidget(lblOptions, 2, 0, 1, 10);
   g->addWidget(lblEncoding, 3, 0);
   g->addWidget(cbbEncoding, 3, 1);
   g->addWidget(lblDelimiter, 3, 3);
@@ -172,14 +173,16 @@ TOpenTxtDlg::TOpenTxtDlg(QWidget* parent) : TWizardDlg(parent) {
   g->addWidget(chkMultiLine, 4, 6);
   g->addWidget(lblFieldCount, 4, 7);
   g->addWidget(edtFieldCount, 4, 8);
-  g->addWidget(lblProblem, 5, 0, 1, 9);
-  g->addWidget(lblTop, 6, 0, 1, 9);
-  g->addWidget(splitter, 7, 0, 1, 9);
-  g->setColumnMinimumWidth(2, 12);
-  g->setColumnMinimumWidth(5, 12);
-  g->setColumnStretch(1, 2);
-  g->setColumnStretch(4, 1);
-  g->setColumnStretch(8, 0);
+  g->addWidget(lblProblem, 5, 0, 1, 10);
+  g->addWidget(lblTop, 6, 0, 1, 10);
+  g->addWidget(splitter, 7, 0, 1, 10);
+  // The options keep their natural widths on a wide window; the room goes to the right.
+  g->setColumnMinimumWidth(2, 16);
+  g->setColumnMinimumWidth(5, 16);
+  g->setColumnStretch(9, 1);
+  cbbEncoding->setMinimumContentsLength(16);
+  cbbDelimiter->setMinimumContentsLength(10);
+  cbbQuote->setMinimumContentsLength(10);
   g->setRowStretch(7, 1);
   g->setRowMinimumHeight(2, lblOptions->sizeHint().height() + 8);
 

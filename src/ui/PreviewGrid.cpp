@@ -1,5 +1,7 @@
 #include "ui/PreviewGrid.h"
 
+#include <QRegularExpression>
+
 #include "textsource/BlockTextReader.h"
 #include "textsource/CharsetUtil.h"
 #include "textsource/LineTextParser.h"
@@ -114,6 +116,13 @@ QString TPreviewGridModel::Cell(int row, int column) const {
 
 QVariant TPreviewGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
+  if (role == Qt::TextAlignmentRole) {
+    // Numbers and amounts line up on the right, as in a spreadsheet.
+    static const QRegularExpression number(R"(^[-+(]?[$€£]?\s?\d[\d .,']*\)?-?$)");
+    return number.match(Cell(index.row(), index.column())).hasMatch()
+               ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  }
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     QString v = Cell(index.row(), index.column());
     return role == Qt::DisplayRole ? QString(v).replace('\n', QChar(0x21B5)) : v;
