@@ -245,7 +245,7 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget* parent) : TWizardDlg(parent) {
   lstFiles->header()->setStretchLastSection(false);
   lstFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lstFiles->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-  auto* lblFiles = MakeLabel(w, "lblFiles", tr("Files &found"), lstFiles);
+  auto* lblFiles = MakeLabel(w, "lblFiles", tr("Fi&les found"), lstFiles);
 
   auto* chkFileNameAsColumn = new QCheckBox(tr("FileName &As Column"), w);
   chkFileNameAsColumn->setObjectName("chkFileNameAsColumn");
