@@ -70,10 +70,40 @@ bool TDBConvertApp::ExecuteCommandLine() {
   return result;
 }
 
-std::string TDBConvertApp::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+namespace {
 
-std::string TDBConvertApp::GetSourceDBInfo() const { return std::string(); }
+TUniConnection* ConnectedOf(TDBObjectFactory* factory) {
+  return factory && factory->Connection().Connected() ? &factory->Connection() : nullptr;
+}
 
-std::string TDBConvertApp::GetDestDBInfo() const { return std::string(); }
+// The engine's version; an encrypted file names the cipher release too, since
+// that engine's SQLite is an older one.
+std::string VersionText(const TUniConnection& c) {
+  std::string text = c.ServerVersion();
+  if (c.IsEncrypted()) {
+    std::string cipher = TUniConnection::CipherVersion();
+    text += " (SQLCipher" + (cipher.empty() ? std::string() : " " + cipher) + ")";
+  }
+  return text;
+}
+
+std::string DBInfo(TDBObjectFactory* factory) {
+  TUniConnection* c = ConnectedOf(factory);
+  if (!c) return std::string();
+  return "DB Type: " + factory->GetDBType() + "\r\nVersion: " + VersionText(*c) + "\r\n" + c->DatabaseInfo();
+}
+
+}  // namespace
+
+std::string TDBConvertApp::GetSystemInfo() const {
+  std::string text = TConvertApp::GetSystemInfo();
+  if (TUniConnection* c = ConnectedOf(SourceDBObjectFactory())) text += "\r\nSource DB Version: " + VersionText(*c);
+  if (TUniConnection* c = ConnectedOf(DestDBObjectFactory())) text += "\r\nDest DB Version: " + VersionText(*c);
+  return text;
+}
+
+std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfo(SourceDBObjectFactory()); }
+
+std::string TDBConvertApp::GetDestDBInfo() const { return DBInfo(DestDBObjectFactory()); }
 
 }  // namespace tabulon

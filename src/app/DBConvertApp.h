@@ -30,7 +30,8 @@ class TDBConvertApp : public TConvertApp {
   TDBLogonOption* GetSourceLogonOption() const override;
   TDBLogonOption* GetDestLogonOption() const override;
 
-  // "DB Type: " + kind + CR LF + "Version: " + server version when connected; else empty.
+  // "DB Type: " + kind + CR LF + "Version: " + server version, then the open
+  // database's own lines (engines, file, size, encryption) when connected; else empty.
   std::string GetSourceDBInfo() const;
   std::string GetDestDBInfo() const;
 

@@ -17,6 +17,10 @@
 namespace tabulon {
 
 namespace {
+const char* const kParseFieldsError = "TTableDestOptions.LoadFromFile, Parse Fields Error.";
+}  // namespace
+
+namespace {
 
 const char* const kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
 
@@ -213,8 +217,16 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
   SchemaOptions.LoadFromFile(fileName, section);
   TableOptions.LoadFromFile(fileName, section);
   TMyIniFile ini(fileName);
-  std::string fields = ini.ReadString(section, "DestFields", "");
-  if (Trim(fields).empty()) fields = ini.ReadString(section, "Fields", "");
+  std::string key = "DestFields";
+  std::string fields = ini.ReadString(section, key, "");
+  if (Trim(fields).empty()) fields = ini.ReadString(section, key = "Fields", "");
+  // A mapping cut at the read limit would silently leave its last fields out.
+  if (size_t length = ini.ValueLength(section, key); length > TMyIniFile::kMaxValueLength) {
+    ClearFields();
+    throw EError(std::string(kParseFieldsError) + " \"" + key + "\" holds " + std::to_string(length) +
+                 " characters, more than the " + std::to_string(TMyIniFile::kMaxValueLength) +
+                 " a session value may hold; its last fields would be lost.");
+  }
   SetFieldsText(fields);
 }
 
@@ -249,11 +261,21 @@ void TTableDestOptions::SetFieldsText(const std::string& value) {
     else if (text.find('*') != std::string::npos)
       separator = '*';
   }
-  for (const auto& item : SplitKeepEmpty(text, '|')) {
+  std::vector<std::string> items = SplitKeepEmpty(text, '|');
+  for (size_t n = 0; n < items.size(); ++n) {
+    const std::string& item = items[n];
     std::vector<std::string> parts = SplitKeepEmpty(item, separator);
     if (parts.size() < 3) {
       ClearFields();
-      throw EError("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+      std::string which = "\"DestFields\" item " + std::to_string(n + 1) + " of " + std::to_string(items.size());
+      if (Trim(item).empty())
+        throw EError(std::string(kParseFieldsError) + " " + which + " is empty (\"|\" twice in a row, or at an end).");
+      std::string shown = Utf8Length(item) > 60 ? Utf8Left(item, 60) + "..." : item;
+      std::string detail = " " + which + ", \"" + shown + "\", has " + std::to_string(parts.size()) +
+                           (parts.size() == 1 ? " part" : " parts") + "; a field needs name" + separator + "type" +
+                           separator + "date format" + separator + "null text (three parts at least).";
+      if (items.size() > 1) detail += " A \"|\" inside a field name is written %7C.";
+      throw EError(std::string(kParseFieldsError) + detail);
     }
     TDestItemInfo info;
     info.FieldName = DecodePart(parts[0]);

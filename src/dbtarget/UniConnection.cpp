@@ -181,6 +181,63 @@ std::string TUniConnection::ServerVersionFull() const {
   return std::string(api_->name) + " " + api_->libversion();
 }
 
+std::string TUniConnection::CipherVersion() {
+  static const std::string version = [] {
+    const TabSqlEngineApi& api = CipherSqlEngine();
+    std::string text;
+    TabSqlDb* db = nullptr;
+    if (api.open(":memory:", &db, sqlcode::kOpenReadWrite | sqlcode::kOpenCreate) == sqlcode::kOk) {
+      TabSqlStmt* st = nullptr;
+      if (api.prepare(db, "PRAGMA cipher_version", -1, &st, nullptr) == sqlcode::kOk && api.step(st) == sqlcode::kRow)
+        if (const unsigned char* t = api.column_text(st, 0)) text = reinterpret_cast<const char*>(t);
+      if (st) api.finalize(st);
+    }
+    if (db) api.close(db);
+    return text;
+  }();
+  return version;
+}
+
+std::string TUniConnection::DatabaseInfo() {
+  if (!db_) return std::string();
+  // A pragma the engine does not know answers nothing; the line is left out.
+  auto pragma = [&](const char* sql) {
+    try {
+      TSqlStatement st(*this, sql);
+      return st.Step() ? st.Text(0) : std::string();
+    } catch (const std::exception&) {
+      return std::string();
+    }
+  };
+  std::string cipher = CipherVersion();
+  std::string text = "SQLite Version: " + std::string(PlainSqlEngine().libversion());
+  text += "\r\nSQLCipher Version: " + (cipher.empty() ? std::string("unknown") : cipher) + " (SQLite " +
+          CipherSqlEngine().libversion() + ")";
+  text += "\r\nEngine: " + ServerVersionFull();
+  if (IsMemory(Database)) {
+    text += "\r\nFile: (in memory)";
+  } else {
+    text += "\r\nFile: " + Database;
+    try {
+      uint64_t bytes = FileSize(Database);
+      text += "\r\nSize: " + std::to_string(bytes) + " bytes";
+    } catch (const std::exception&) {
+    }
+  }
+  std::string pageSize = pragma("PRAGMA page_size"), pages = pragma("PRAGMA page_count");
+  if (!pageSize.empty() && !pages.empty()) text += "\r\nPages: " + pages + " of " + pageSize + " bytes";
+  std::string encoding = pragma("PRAGMA encoding");
+  if (!encoding.empty()) text += "\r\nText Encoding: " + encoding;
+  if (IsEncrypted()) {
+    std::string how = pragma("PRAGMA cipher");
+    text += "\r\nEncryption: SQLCipher" + (how.empty() ? std::string() : " " + how) + ", password protected";
+  } else {
+    text += "\r\nEncryption: none";
+  }
+  if (SameText(SpecificOptions.Value("ReadOnly"), "True")) text += "\r\nRead Only: yes";
+  return text;
+}
+
 void TUniConnection::ChangePassword(const std::string& newPassword) {
   CheckConnected();
   if (IsMemory(Database)) throw EDatabaseError("An in-memory database has no password", sqlcode::kMisuse);

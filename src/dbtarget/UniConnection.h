@@ -109,6 +109,12 @@ class TUniConnection : public TObject {
   std::string ServerVersion() const;
   // "SQLite 3.40.1" or "SQLCipher (SQLite 3.15.2)"; empty when not connected.
   std::string ServerVersionFull() const;
+  // The SQLCipher release linked in ("3.4.1"), asked once per process; empty when
+  // its engine cannot tell.
+  static std::string CipherVersion();
+  // The open database in lines joined by CR LF: both engines' versions, the file,
+  // its size, and whether (and how) it is encrypted; empty when not connected.
+  std::string DatabaseInfo();
 
   // Changes the password of the open database file: re-keys an encrypted file,
   // encrypts a plain one (new password not empty) or decrypts an encrypted one (new

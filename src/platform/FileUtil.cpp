@@ -91,6 +91,17 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string PathKindText(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::string();
+  if (S_ISREG(st.st_mode)) return "a file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe (FIFO)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a file";
+}
+
 bool DirectoryExists(const std::string& path) {
   struct stat st;
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -108,7 +119,7 @@ int64_t FileLastWriteTime(const std::string& path) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-void CopyFileTo(const std::string& src, const std::string& dest, bool overwrite) {
+void CopyFileTo(const std::string& src, const std::string& dest, bool overwrite, bool ownerOnly) {
   if (!overwrite && FileExists(dest)) throw EInOutError("Cannot copy to " + Quoted(dest) + ". File exists");
   Fd in;
   in.fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,7 +129,8 @@ void CopyFileTo(const std::string& src, const std::string& dest, bool overwrite)
   std::string tmp = TempNameBeside(dest);
   {
     Fd out;
-    out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    unsigned mode = st.st_mode & (ownerOnly ? 0700 : 07777);
+    out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (out.fd < 0) throw EFOpenError("Cannot create file " + Quoted(dest) + ". " + ErrnoText(errno));
     std::string buf(1 << 20, '\0');
     try {
@@ -241,9 +253,10 @@ std::string ReadFileBytes(const std::string& path) {
   return data;
 }
 
-void WriteFileBytes(const std::string& path, std::string_view bytes, unsigned mode) {
+void WriteFileBytes(const std::string& path, std::string_view bytes, unsigned mode, bool ownerOnly) {
   struct stat st;
   unsigned keepMode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode;
+  if (ownerOnly) keepMode &= 0700;
   std::string tmp = TempNameBeside(path);
   {
     Fd out;

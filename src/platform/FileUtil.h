@@ -13,13 +13,17 @@ namespace tabulon {
 
 bool FileExists(const std::string& path);       // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);
+// What the path names, in words for a message: "a file", "a folder", "a device",
+// "a named pipe (FIFO)", "a socket"; empty when nothing is there.
+std::string PathKindText(const std::string& path);
 uint64_t FileSize(const std::string& path);      // raises when the file cannot be examined
 // Last write time in nanoseconds since the epoch; raises when the file cannot be examined.
 int64_t FileLastWriteTime(const std::string& path);
 
 // Copies src over dest (replacing it when `overwrite`; otherwise fails when dest exists).
 // The copy is written under a temporary name and renamed, so dest is never half written.
-void CopyFileTo(const std::string& src, const std::string& dest, bool overwrite = true);
+// The copy gets the mode of `src`, without group and other bits when `ownerOnly`.
+void CopyFileTo(const std::string& src, const std::string& dest, bool overwrite = true, bool ownerOnly = false);
 // Moves a file, across file systems too; replaces dest when `overwrite`.
 void MoveFileTo(const std::string& src, const std::string& dest, bool overwrite = false);
 // Renames within one file system; fails when dest exists.
@@ -40,8 +44,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Whole-file reading and writing of bytes.
 std::string ReadFileBytes(const std::string& path);
 // Writes through a temporary file and a rename, so readers never see half a file.
-// `mode` applies to a newly created file.
-void WriteFileBytes(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+// `mode` applies to a newly created file; an existing file keeps its mode, except
+// that `ownerOnly` takes every group and other bit away (a file holding a secret).
+void WriteFileBytes(const std::string& path, std::string_view bytes, unsigned mode = 0644, bool ownerOnly = false);
 void AppendFileBytes(const std::string& path, std::string_view bytes);
 
 // Path pieces. Both "/" and "\" separate folders here.

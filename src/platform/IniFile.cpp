@@ -229,8 +229,27 @@ TIniDocument LoadIniFile(const std::string& fileName, TIniEncoding* encoding) {
   return TIniDocument(DecodeIniBytes(ReadFileBytes(fileName), encoding));
 }
 
+std::string IniValueText(std::string_view value) {
+  bool edges = !value.empty() && Trim(value).size() != value.size();
+  bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  if (!edges && !enclosed) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
+bool HoldsSecret(const TIniDocument& doc) {
+  for (const auto& section : doc.Sections())
+    for (const auto& key : doc.Keys(section)) {
+      std::string name = AsciiLower(key);
+      if (name != "password" && name != "sshpassword" && name != "passwordpassphrase") continue;
+      auto value = doc.Read(section, key);
+      if (value && !value->empty()) return true;
+    }
+  return false;
+}
+
 void SaveIniFile(const std::string& fileName, const TIniDocument& doc, TIniEncoding encoding, unsigned mode) {
-  WriteFileBytes(fileName, EncodeIniText(doc.Text(), encoding), mode);
+  bool secret = HoldsSecret(doc);
+  WriteFileBytes(fileName, EncodeIniText(doc.Text(), encoding), secret ? (mode & 0700) : mode, secret);
 }
 
 }  // namespace tabulon

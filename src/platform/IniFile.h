@@ -68,7 +68,18 @@ std::string EncodeIniText(std::string_view text, TIniEncoding& encoding);
 
 // Reads a whole ini file (empty document when the file does not exist).
 TIniDocument LoadIniFile(const std::string& fileName, TIniEncoding* encoding = nullptr);
-// Writes the document back in the encoding given, through a temporary file.
+// The text to store for a value so that Read gives it back as it is: reading
+// trims blanks and takes one pair of enclosing quotes off, so a value that would
+// lose either is put inside double quotes; any other value is stored unchanged.
+std::string IniValueText(std::string_view value);
+
+// True when the document stores a secret: a non-empty "Password" or "SSHPassword"
+// (enciphered logon passwords) or "PasswordPassPhrase" (the key of that cipher),
+// in any section.
+bool HoldsSecret(const TIniDocument& doc);
+
+// Writes the document back in the encoding given, through a temporary file. A
+// document that holds a secret is readable by its owner only, whatever `mode` says.
 void SaveIniFile(const std::string& fileName, const TIniDocument& doc, TIniEncoding encoding,
                  unsigned mode = 0644);
 

@@ -43,6 +43,11 @@ std::string TMyIniFile::ReadString(std::string_view section, std::string_view ke
   return *v;
 }
 
+size_t TMyIniFile::ValueLength(std::string_view section, std::string_view key) const {
+  auto v = Doc().Read(section, key);
+  return v ? Utf8Length(*v) : 0;
+}
+
 bool TryParseIniInteger(std::string_view text, int64_t& value) {
   std::string t = Trim(text);
   std::string_view s = t;
@@ -77,7 +82,7 @@ bool TMyIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 }
 
 void TMyIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  Modify([&](TIniDocument& doc) { doc.Write(section, key, value); });
+  Modify([&](TIniDocument& doc) { doc.Write(section, key, IniValueText(value)); });
 }
 
 void TMyIniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {

@@ -33,6 +33,10 @@ class TMyIniFile {
   // Writes "1" or "0".
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
+  // The length in characters of the whole stored value (0 when absent): more than
+  // kMaxValueLength means ReadString answers it cut.
+  size_t ValueLength(std::string_view section, std::string_view key) const;
+
   std::vector<std::string> ReadSections() const;
   std::vector<std::string> ReadSection(std::string_view section) const;  // key names
   bool SectionExists(std::string_view section) const;

@@ -2,9 +2,11 @@
 
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
+#include "session/SessionFiles.h"
 
 namespace tabulon {
 
@@ -150,7 +152,53 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
   return session;
 }
 
+namespace {
+
+// Bytes no session text holds: NUL and control characters other than blanks and
+// line ends.
+bool LooksBinary(std::string_view bytes) {
+  size_t odd = 0;
+  for (unsigned char c : bytes.substr(0, 65536))
+    if (c == 0 || (c < 32 && c != '\t' && c != '\r' && c != '\n' && c != '\f')) ++odd;
+  return odd > 0;
+}
+
+}  // namespace
+
+void TConvertSessionObjectFactory::CheckSessionFile(const std::string& fileName) const {
+  std::string quoted = "The session file \"" + fileName + "\"";
+  std::string kind = PathKindText(fileName);
+  if (kind.empty()) throw EError(quoted + " does not exist.");
+  if (kind != "a file") throw EError(quoted + " is " + kind + ", not a file.");
+  std::string bytes = ReadFileBytes(fileName);
+  if (bytes.empty()) throw EError(quoted + " is empty.");
+  std::string convertType = ConvertTypeOfExt(ExtractFileExt(fileName));
+  std::string wanted = GetSessionFileSetting(convertType).SectionName;
+  if (wanted.empty()) wanted = "Load";
+  std::string section = DetectSectionName(fileName);
+  if (section.empty()) {
+    bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    throw EError(quoted + (!utf16 && LooksBinary(bytes) ? " holds binary data, not session text" : " is not a session file") +
+                 ": it has no [" + wanted + "] section.");
+  }
+  TIniDocument doc(DecodeIniBytes(bytes));
+  if (doc.Keys(section).empty()) throw EError(quoted + " has no keys in its [" + section + "] section.");
+  // The conversion type (from the file, else from the extension) decides whether
+  // the source is one file or a folder; a SourceType of the other shape would
+  // read neither.
+  std::string fileConvertType = Trim(doc.Read(section, "ConvertType").value_or(""));
+  std::string sourceType = Trim(doc.Read(section, "SourceType").value_or(""));
+  if (!fileConvertType.empty()) convertType = fileConvertType;
+  if (convertType.empty() || sourceType.empty()) return;
+  std::string expected = TConvertTypeOptions::CreateFromConvertType(convertType)->SourceType;
+  auto isSet = [](const std::string& t) { return t.find("Set") != std::string::npos; };
+  if (!expected.empty() && isSet(expected) != isSet(sourceType))
+    throw EError(quoted + ": \"SourceType\" is \"" + sourceType + "\", but the conversion type \"" + convertType +
+                 "\"" + (fileConvertType.empty() ? " (from the file's extension)" : "") + " needs \"" + expected + "\".");
+}
+
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const std::string& fileName) {
+  CheckSessionFile(fileName);
   std::unique_ptr<TConvertTypeOptions> type = TConvertTypeOptions::LoadFromSessionFile(fileName);
   if (!type) {
     type = TConvertTypeOptions::CreateFromConvertType(ConvertTypeOfExt(ExtractFileExt(fileName)));

@@ -71,8 +71,13 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   // A new session over the conversion type, given the type's session file setting.
   std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> convertType);
   // Reads a saved session: the conversion type from the file's section (else from
-  // its extension), then every record.
+  // its extension), then every record. CheckSessionFile runs first.
   std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName);
+  // Refuses, with a message naming the file and what is wrong, a session file
+  // that is missing, not a file, empty, binary or without a session section, one
+  // whose section holds no keys, or one whose "SourceType" has the other shape
+  // (one file / a folder) than its conversion type.
+  void CheckSessionFile(const std::string& fileName) const;
   // The records of a session's shape; a type that fits no shape raises
   // "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: "
   // (likewise NewDestSetOptions, NewItemMapOptions) + the type's description.

@@ -1,6 +1,7 @@
 #include "session/TaskSession.h"
 
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "settings/RegistryUtil.h"
 
 namespace tabulon {
@@ -14,7 +15,8 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;
-  if (FileExists(fileName)) CopyFileTo(fileName, fileName + ".bak", true);
+  // The backup of a file holding a password is kept as private as the file.
+  if (FileExists(fileName)) CopyFileTo(fileName, fileName + ".bak", true, HoldsSecret(LoadIniFile(fileName)));
   RecentList.Add(fileName);
   SaveOptions(fileName);
 }

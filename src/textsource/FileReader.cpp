@@ -6,12 +6,20 @@
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
+#include "platform/Utf8.h"
 #include "textsource/FileLineCountCache.h"
 
 namespace tabulon {
 
 void TFileReader::SetFileName(const std::string& name) {
-  if (!FileExists(name)) throw EError("Can not find file: " + name);
+  if (Trim(name).empty()) throw EError("Can not find file: no file name is given");
+  if (!FileExists(name)) {
+    // A folder, device or pipe cannot be counted, rewound or read to an end.
+    std::string kind = PathKindText(name);
+    if (!kind.empty())
+      throw EError("Can not read file: " + name + " is " + kind + ", not a regular file");
+    throw EError("Can not find file: " + name);
+  }
   if (FileSize(name) == 0) throw EError("The file is empty: " + name);
   fileName_ = name;
   lineCount_ = CountsLines() ? TFileLineCountCache::LineCount(name) : 0;

@@ -16,8 +16,10 @@ std::string BadFileNameOf(const std::string& sourceFile);
 
 class TFileReader : public TDataReader {
  public:
-  // Fails with "Can not find file: " + name or "The file is empty: " + name; else
-  // stores the name and, when CountsLines, takes the line count.
+  // Fails with "Can not find file: " + name (or "no file name is given"), with
+  // "Can not read file: " + name + " is a folder, not a regular file" (a device, a
+  // pipe …), or "The file is empty: " + name; else stores the name and, when
+  // CountsLines, takes the line count.
   void SetFileName(const std::string& name);
   const std::string& FileName() const { return fileName_; }
   int64_t LineCount() const { return lineCount_; }

@@ -62,6 +62,25 @@ void TFolderChoiceOptions::Refresh() {
   for (const auto& path : scanner_.Files()) relativeNames_.push_back(RelativeName(path));
 }
 
+std::string TFolderChoiceOptions::NoItemReason() const {
+  if (Trim(DataFolder).empty()) return "The session names no source folder: \"DataFolder\" is empty or missing.";
+  std::string folder = ExcludeTrailingPathDelimiter(DataFolder);
+  std::string quoted = "The source folder \"" + DataFolder + "\" (\"DataFolder\")";
+  std::string kind = PathKindText(folder.empty() ? DataFolder : folder);
+  if (kind.empty()) return quoted + " does not exist.";
+  if (kind != "a folder") return quoted + " is " + kind + ", not a folder.";
+  try {
+    ListFiles(IncludeTrailingPathDelimiter(DataFolder), "*");
+  } catch (const std::exception& e) {
+    return quoted + " cannot be read: " + e.what();
+  }
+  std::string where = "the source folder \"" + DataFolder + "\"" + (Recursive ? " or its subfolders" : "");
+  if (ItemCount() > 0)
+    return "Every file of " + where + " that the filter \"" + Filter + "\" matches is empty (" +
+           std::to_string(ItemCount()) + (ItemCount() == 1 ? " file)." : " files).");
+  return "No file of " + where + " matches the filter \"" + Filter + "\" (\"Filter\").";
+}
+
 std::string TFolderChoiceOptions::Describe() const {
   return TDataConvertModel::Describe() + "\r\nDataFolder: " + DataFolder + ", Filter: " + Filter +
          ", Recursive: " + (Recursive ? "1" : "0") + ", Files: " + std::to_string(ItemCount());

@@ -33,6 +33,7 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   std::string FullPath(const std::string& name) const override;
   std::string FirstItemPath() const override { return scanner_.FirstFile(); }
   size_t ItemCount() const override { return scanner_.FileCount(); }
+  std::string NoItemReason() const override;
   void ApplyItem(TSourceOptions& source, size_t index) override;
   int IndexOfItem(const std::string& name) const override;
   std::vector<std::string> ItemNames() const override { return relativeNames_; }

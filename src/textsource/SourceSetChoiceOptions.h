@@ -17,6 +17,9 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   virtual std::string FullPath(const std::string& name) const { return name; }
   virtual std::string FirstItemPath() const = 0;
   virtual size_t ItemCount() const = 0;
+  // Why there is no first item, in words for a message naming the keys and paths
+  // concerned; called when FirstItemPath is empty.
+  virtual std::string NoItemReason() const { return "The source set holds no item to read."; }
   // Points the source record at item `index`.
   virtual void ApplyItem(TSourceOptions& source, size_t index) = 0;
   virtual int IndexOfItem(const std::string& name) const = 0;

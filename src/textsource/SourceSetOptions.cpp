@@ -1,7 +1,9 @@
 #include "textsource/SourceSetOptions.h"
 
+#include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8.h"
 #include "textsource/FileReader.h"
 #include "textsource/FileSourceOptions.h"
 
@@ -24,6 +26,9 @@ void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::
 
 void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   source_->LoadFromFile(fileName, section);
+  if (auto* file = dynamic_cast<TFileSourceOptions*>(source_.get()); file && Trim(file->SourceFile()).empty())
+    throw EError("The session names no source file: \"SourceFile\" is empty or missing in its [" + section +
+                 "] section.");
   source_->Refresh();
 }
 
@@ -50,6 +55,7 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
   bool loadSource = setType_ == kSetTypeNTo1;
   if (!loadSource) loadSource = DecodeIniBytes(ReadFileBytes(fileName)).find("MapColumns=") != std::string::npos;
   if (loadSource) source_->LoadFromFile(fileName, section);
+  if (choice_->FirstItemPath().empty()) throw EError(choice_->NoItemReason());
   source_->SetSourcePath(choice_->FirstItemPath());
   source_->Refresh();
 }

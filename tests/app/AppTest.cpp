@@ -4,7 +4,10 @@
 
 #include "app/GranarySessionObjectFactory.h"
 #include "app/Tabulon.h"
+#include "common/TestUtil.h"
 #include "core/AppGlobals.h"
+#include "dbtarget/UniConnection.h"
+#include "platform/FileUtil.h"
 #include "log/DebugHelper.h"
 #include "log/Log.h"
 #include "log/MemoryLogAppender.h"
@@ -173,6 +176,56 @@ TEST_F(AppTest, SystemInfoNamesLanguageAndDecimalSeparator) {
   std::string info = TTabulon::Instance().GetSystemInfo();
   EXPECT_NE(info.find("\r\nSystem Language: German (Germany)\r\nSystem Decimal Separator: ,"), std::string::npos);
   EXPECT_FALSE(info.substr(0, info.find("\r\n")).empty());  // the operating system's text comes first
+}
+
+// The database information texts come from the target's connection: empty (and
+// no version line) while nothing is open; the engine, file, size and encryption
+// of a plain and of an encrypted file once connected.
+TEST_F(AppTest, DatabaseInformationComesFromTheConnection) {
+  test::TTempDir dir;
+  TApp::SetCommandLine("tabulon", {"x"});
+  TTabulon::Instance();
+  TDBConvertApp& app = TDBConvertApp::Instance();
+  EXPECT_EQ(app.GetDestDBInfo(), "");
+  EXPECT_EQ(app.GetSourceDBInfo(), "");  // this product has no source database
+  EXPECT_EQ(app.GetSystemInfo().find("DB Version"), std::string::npos);
+
+  TUniConnection& c = app.DestDBObjectFactory()->Connection();
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* version;     // the start of the version text
+    const char* encryption;  // the encryption line
+  } cases[] = {
+      {"plain.db", "", "3.", "\r\nEncryption: none"},
+      {"secret.db", "pw 1", "3.", "\r\nEncryption: SQLCipher"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.Database = dir.File(k.name);
+    c.Password = k.password;
+    c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    c.Connect();
+    c.ExecSQL("create table t (a text)");
+    c.ExecSQL("insert into t values (zeroblob(20000))");
+    std::string version = c.ServerVersion();
+    if (*k.password) version += " (SQLCipher " + TUniConnection::CipherVersion() + ")";
+    std::string info = app.GetDestDBInfo();
+    EXPECT_EQ(info.rfind("DB Type: Sqlite\r\nVersion: " + version + "\r\n", 0), 0u) << info;
+    EXPECT_NE(info.find("\r\nFile: " + c.Database + "\r\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nSize: " + std::to_string(FileSize(c.Database)) + " bytes"), std::string::npos) << info;
+    EXPECT_NE(info.find(k.encryption), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nSQLite Version: 3."), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nSQLCipher Version: "), std::string::npos) << info;
+    EXPECT_EQ(info.find("password protected") != std::string::npos, *k.password != '\0') << info;
+    EXPECT_EQ(info.find(k.password[0] ? k.password : "\x01"), std::string::npos) << "the password is never shown";
+    std::string system = app.GetSystemInfo();
+    EXPECT_NE(system.find("\r\nDest DB Version: " + version), std::string::npos) << system;
+    EXPECT_EQ(system.find("Source DB Version"), std::string::npos) << system;
+    c.Disconnect();
+    EXPECT_EQ(app.GetDestDBInfo(), "");
+  }
+  EXPECT_FALSE(TUniConnection::CipherVersion().empty());
 }
 
 }  // namespace

@@ -140,6 +140,26 @@ TEST_F(BatchOptionsTest, WritesTheTargetLogonSectionWithTheCipheredPassword) {
   EXPECT_EQ(TMyIniFile(session).ReadSections(), (std::vector<std::string>{"Load", "TargetDB"}));
 }
 
+// The password goes into the session file, which becomes readable by its owner
+// only; the script, which others may need to run, holds no password at all.
+TEST_F(BatchOptionsTest, ThePasswordStaysInAPrivateSessionFileAndOutOfTheScript) {
+  ASSERT_EQ(::chmod(session.c_str(), 0644), 0);
+  mode_t old = ::umask(022);
+  options.CreateBatchFile();
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(session.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string cipher = TMyIniFile(session).ReadString("TargetDB", "Password", "");
+  ASSERT_FALSE(cipher.empty());
+  std::string script = test::ReadAll(options.BatchFile);
+  EXPECT_EQ(script.find("s3cret"), std::string::npos) << script;
+  EXPECT_EQ(script.find(cipher), std::string::npos) << script;
+  EXPECT_EQ(script.find("password"), std::string::npos) << script;
+  ASSERT_EQ(::stat(options.BatchFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
 TEST_F(BatchOptionsTest, SourceLogonGoesToItsOwnSection) {
   TSqliteDBLogonOption source;
   source.Database = dir.Write("source.db", "");

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,76 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
                                                      << ", not saved " << notSaved << "\n" << text;
     if (c.exit == 0) EXPECT_EQ(Query(db, "select count(*) from t where name is null"), "0");
   }
+}
+
+// Sessions and sources that cannot run: nothing runs (exit 2), nothing is stored,
+// and the log names the file, key or value at fault and what is wrong with it.
+TEST_F(ReliabilityTest, InputsThatCannotRunAreNamedWithTheirFault) {
+  std::string csv = Csv("d.csv", 3);
+  ::mkdir(dir.File("folder").c_str(), 0700);
+  ::mkdir(dir.File("in").c_str(), 0700);
+  dir.Write("in/a.csv", "id,name,born\r\n1,x,1990-01-01\r\n");
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  std::string bigFields;
+  for (int i = 0; bigFields.size() <= 310000; ++i) bigFields += "f" + std::to_string(i) + "#text##|";
+  bigFields.pop_back();
+  const std::vector<std::string> folderKeys = {"ConvertType=TxtSetToTable", "SourceType=TxtSet", "SourceFile=",
+                                               "Filter=*.csv"};
+  auto withFolder = [&](std::vector<std::string> more) {
+    std::vector<std::string> keys = folderKeys;
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  struct Case {
+    const char* name;
+    std::string session;
+    std::string cause;  // the log must hold this
+  } cases[] = {
+      {"binary session file", dir.Write("bin.ldr", std::string("\x00\x01\xfe\xff\x10garbage\x00\x7f", 14)),
+       "The session file \"" + dir.File("bin.ldr") + "\" holds binary data, not session text: it has no [Load] section."},
+      {"empty session file", dir.Write("empty.ldr", ""), "The session file \"" + dir.File("empty.ldr") + "\" is empty."},
+      {"text without a section", dir.Write("text.ldr", "SourceFile=" + csv + "\r\n"),
+       "The session file \"" + dir.File("text.ldr") + "\" is not a session file: it has no [Load] section."},
+      {"[Load] without keys", dir.Write("nokeys.ldr", "[Load]\r\n"),
+       "The session file \"" + dir.File("nokeys.ldr") + "\" has no keys in its [Load] section."},
+      {".ldm of a one-file SourceType", Session("one.ldm", csv, {"ConvertType=", "SourceType=Txt"}),
+       "The session file \"" + dir.File("one.ldm") + "\": \"SourceType\" is \"Txt\", but the conversion type "
+       "\"TxtSetToTable\" (from the file's extension) needs \"TxtSet\"."},
+      {"folder ConvertType, one-file SourceType", Session("mixed.ldr", csv, {"ConvertType=TxtSetToTable"}),
+       "The session file \"" + dir.File("mixed.ldr") + "\": \"SourceType\" is \"Txt\", but the conversion type "
+       "\"TxtSetToTable\" needs \"TxtSet\"."},
+      {"no SourceFile", Session("nosrc.ldr", "", {}),
+       "The session names no source file: \"SourceFile\" is empty or missing in its [Load] section."},
+      {"missing DataFolder", Session("nofolder.ldm", "", withFolder({"DataFolder=" + dir.File("nope")})),
+       "The source folder \"" + dir.File("nope") + "\" (\"DataFolder\") does not exist."},
+      {"no DataFolder key", Session("nodf.ldm", "", withFolder({})),
+       "The session names no source folder: \"DataFolder\" is empty or missing."},
+      {"filter matching nothing", Session("nomatch.ldm", "", withFolder({"DataFolder=" + dir.File("in"), "Filter=*.tsv"})),
+       "No file of the source folder \"" + dir.File("in") + "\" matches the filter \"*.tsv\" (\"Filter\")."},
+      {"| in a column name", Session("pipe.ldr", csv, {"DestFields=id#integer##|na|me#text##|born#date##"}),
+       "TTableDestOptions.LoadFromFile, Parse Fields Error. \"DestFields\" item 2 of 4, \"na\", has 1 part"},
+      {"DestFields over the read limit", Session("big.ldr", csv, {"DestFields=" + bigFields}),
+       "TTableDestOptions.LoadFromFile, Parse Fields Error. \"DestFields\" holds " + std::to_string(bigFields.size()) +
+       " characters, more than the 307200"},
+      {"/dev/zero as source", Session("zero.ldr", "/dev/zero"),
+       "Can not read file: /dev/zero is a device, not a regular file"},
+      {"FIFO as source", Session("fifo.ldr", dir.File("pipe")),
+       "Can not read file: " + dir.File("pipe") + " is a named pipe (FIFO), not a regular file"},
+      {"folder as source", Session("dir.ldr", dir.File("folder")),
+       "Can not read file: " + dir.File("folder") + " is a folder, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string log = dir.File("why.log");
+    std::remove(log.c_str());
+    auto r = Tabulon({"session=" + c.session, "logfile=" + log});
+    std::string text = test::ReadAll(log);
+    EXPECT_EQ(r.exitCode, 2) << text;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(text.find("[error]\t" + c.cause), std::string::npos) << text;
+    EXPECT_EQ(text.find("Can not find file: \r"), std::string::npos) << text;
+  }
+  EXPECT_EQ(Query(db, "select count(*) from t"), "0");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/GranarySessionObjectFactory.h"
 #include "common/TestUtil.h"
 #include "core/AppGlobals.h"
@@ -113,16 +115,56 @@ TEST_F(TableDestOptionsTest, MappingTextsOfEveryAge) {
       EXPECT_EQ(o.GetNullIf(i), c.nulls[i]) << c.text;
     }
   }
-  for (const char* bad : {"id", "id#integer", "a#b#c|", "a#b#c||d#e#f"}) {
+  // Each refusal names the item and what is wrong with it.
+  struct Bad {
+    const char* text;
+    std::string detail;
+  } bads[] = {
+      {"id", "\"DestFields\" item 1 of 1, \"id\", has 1 part; a field needs name#type#date format#null text "
+             "(three parts at least)."},
+      {"id#integer", "\"DestFields\" item 1 of 1, \"id#integer\", has 2 parts; a field needs "
+                     "name#type#date format#null text (three parts at least)."},
+      {"a#b#c|", "\"DestFields\" item 2 of 2 is empty (\"|\" twice in a row, or at an end)."},
+      {"a#b#c||d#e#f", "\"DestFields\" item 2 of 3 is empty (\"|\" twice in a row, or at an end)."},
+      {"id#integer##|na|me#text##", "\"DestFields\" item 2 of 3, \"na\", has 1 part; a field needs "
+                                    "name#type#date format#null text (three parts at least). A \"|\" inside a "
+                                    "field name is written %7C."},
+      {"id,x", "\"DestFields\" item 1 of 1, \"id,x\", has 2 parts; a field needs name,type,date format,null text "
+               "(three parts at least)."},
+  };
+  for (const auto& b : bads) {
     TTableDestOptions o;
     try {
-      o.SetFieldsText(bad);
-      ADD_FAILURE() << "no error for " << bad;
+      o.SetFieldsText(b.text);
+      ADD_FAILURE() << "no error for " << b.text;
     } catch (const EError& e) {
-      EXPECT_STREQ(e.what(), "TTableDestOptions.LoadFromFile, Parse Fields Error.");
+      EXPECT_EQ(std::string(e.what()), "TTableDestOptions.LoadFromFile, Parse Fields Error. " + b.detail);
     }
     EXPECT_TRUE(o.DestFieldNames.empty());
   }
+}
+
+// A mapping longer than a session value may be is refused rather than read cut,
+// which would drop its last fields (or cut one in the middle) without a word.
+TEST_F(TableDestOptionsTest, AMappingCutAtTheReadLimitIsRefused) {
+  std::string fields;
+  for (int i = 0; fields.size() <= TMyIniFile::kMaxValueLength; ++i) fields += "field" + std::to_string(i) + "#text##|";
+  fields.pop_back();
+  TTableDestOptions o;
+  try {
+    o.LoadFromFile(Session("DestTable=t\r\nDestFields=" + fields + "\r\n"), "Load");
+    ADD_FAILURE() << "no error";
+  } catch (const EError& e) {
+    EXPECT_EQ(std::string(e.what()), "TTableDestOptions.LoadFromFile, Parse Fields Error. \"DestFields\" holds " +
+                                         std::to_string(fields.size()) +
+                                         " characters, more than the 307200 a session value may hold; its last "
+                                         "fields would be lost.");
+  }
+  EXPECT_TRUE(o.DestFieldNames.empty());
+  // One just inside the limit is read whole.
+  while (fields.size() > TMyIniFile::kMaxValueLength) fields.erase(fields.rfind('|'));
+  o.LoadFromFile(Session("DestTable=t\r\nDestFields=" + fields + "\r\n"), "Load");
+  EXPECT_EQ(o.GetFieldCount(), static_cast<size_t>(std::count(fields.begin(), fields.end(), '|') + 1));
 }
 
 TEST_F(TableDestOptionsTest, TwoFieldsOnOneColumnAreRefused) {

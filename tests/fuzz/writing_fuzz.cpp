@@ -29,7 +29,8 @@ void Mapping(const std::string& text) {
   try {
     options->SetFieldsText(text);
   } catch (const EError& e) {
-    if (std::string(e.what()) != "TTableDestOptions.LoadFromFile, Parse Fields Error.") __builtin_trap();
+    // Refusals name the mapping's loader first, then what is wrong.
+    if (std::string(e.what()).rfind("TTableDestOptions.LoadFromFile, ", 0) != 0) __builtin_trap();
     return;
   }
   again->SetFieldsText(options->FieldsText());

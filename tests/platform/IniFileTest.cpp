@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/TestUtil.h"
 #include "platform/AnsiCodePage.h"
@@ -25,6 +26,35 @@ TEST(IniDocument, NamesCompareWithoutCaseAndQuotesAreRemoved) {
   EXPECT_FALSE(doc.Read("Nope", "SourceFile").has_value());
   EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"LOAD", "Other"}));
   EXPECT_EQ(doc.Keys("load"), (std::vector<std::string>{"SourceFile", "sourcedelimiter", "Mixed", "Empty", "Eq"}));
+}
+
+// What is written reads back as written: values with blanks at their ends or a
+// pair of quotes around them are stored inside double quotes, others as they are.
+TEST(MyIniFile, ValuesReadBackAsWritten) {
+  TTempDir dir;
+  struct Case {
+    const char* value;
+    const char* stored;  // the text after "=" in the file
+  } cases[] = {
+      {"plain", "plain"},
+      {"a \"b\" c", "a \"b\" c"},
+      {" ", "\" \""},  // a blank delimiter
+      {"  lead", "\"  lead\""},
+      {"trail\t", "\"trail\t\""},
+      {"\"quoted\"", "\"\"quoted\"\""},
+      {"'single'", "\"'single'\""},
+      {"''", "\"''\""},
+      {"\"", "\""},
+      {"'x\"", "'x\""},
+      {"", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string file = dir.File("v" + std::to_string(++n) + ".ini");
+    TMyIniFile(file).WriteString("Load", "K", c.value);
+    EXPECT_EQ(ReadAll(file), std::string("[Load]\nK=") + c.stored + "\n") << c.value;
+    EXPECT_EQ(TMyIniFile(file).ReadString("Load", "K", "?"), c.value);
+  }
 }
 
 TEST(IniDocument, WriteReplacesInPlaceAppendsToSectionAndAddsSections) {
@@ -181,6 +211,52 @@ TEST(MyIniFile, IntegerParsing) {
   EXPECT_FALSE(TryParseIniInteger("0x", v));
   EXPECT_FALSE(TryParseIniInteger("-", v));
   EXPECT_FALSE(TryParseIniInteger("1.5", v));
+}
+
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000;
+}
+
+// Files holding an enciphered password (or the phrase its key comes from) are
+// readable by their owner only; others keep the mode they were made with.
+TEST(MyIniFile, FilesHoldingASecretAreReadableByTheOwnerOnly) {
+  TTempDir dir;
+  mode_t old = ::umask(022);
+  struct Case {
+    const char* name;
+    std::string before;    // the file's text before the write ("" none)
+    unsigned beforeMode;   // its mode
+    const char* section;   // the key written
+    const char* key;
+    const char* value;
+    unsigned mode;         // the mode after the write
+  } cases[] = {
+      {"new session with a password", "", 0, "TargetDB", "Password", "a1b2c3d4e5f60718", 0600},
+      {"older session file made private", "[Load]\nDestTable=t\n", 0644, "TargetDB", "Password", "a1b2c3d4e5f60718",
+       0600},
+      {"other key of a file already holding one", "[TargetDB]\nPassword=a1b2\n", 0664, "Load", "DestTable", "t", 0600},
+      {"owner bits kept", "[TargetDB]\nPassword=a1b2\n", 0700, "Load", "DestTable", "t", 0700},
+      {"config.ini with the pass phrase", "[DBImport]\nDefaultFieldType=text\n", 0644, "Security",
+       "PasswordPassPhrase", "my phrase", 0600},
+      {"ssh password", "", 0, "TargetDB", "SSHPassword", "00ff", 0600},
+      {"empty password", "", 0, "TargetDB", "Password", "", 0644},
+      {"only the flags", "", 0, "TargetDB", "SavePassword", "-1", 0644},
+      {"no secret, mode kept", "[Load]\nDestTable=t\n", 0640, "Load", "DestTable", "u", 0640},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string file = dir.File("f" + std::to_string(++n) + ".ini");
+    if (!c.before.empty()) {
+      dir.Write("f" + std::to_string(n) + ".ini", c.before);
+      ASSERT_EQ(::chmod(file.c_str(), c.beforeMode), 0);
+    }
+    TMyIniFile(file).WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ModeOf(file), c.mode) << c.name;
+    EXPECT_EQ(TMyIniFile(file).ReadString(c.section, c.key, "?"), c.value) << c.name;
+  }
+  ::umask(old);
 }
 
 }  // namespace

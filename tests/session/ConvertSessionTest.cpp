@@ -194,5 +194,33 @@ TEST_F(ConvertSessionTest, FolderSessionSelectsItemsAndSetsFlags) {
   EXPECT_EQ(s->Description(), "From : " + dir.File("in") + "\r\nTo : DB: test, Table: t");
 }
 
+// A session file that holds the enciphered logon password stays private, and so
+// does the backup a save makes of it, even when the file was readable before.
+TEST_F(ConvertSessionTest, SavingASessionWithAPasswordKeepsItAndItsBackupPrivate) {
+  TTempDir dir;
+  std::string data = dir.Write("d.csv", "a\n1\n");
+  std::string file = dir.Write("p.tst", "[Load]\nSourceFile=" + data + "\nDestTable=t\n[TargetDB]\nDatabase=/x.db\n"
+                                        "PasswordEncrypted=-1\nPassword=0a1b2c3d4e5f6071\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  auto s = factory.LoadSession(file);
+  s->SaveToFile(file);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((file + ".bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(test::ReadAll(file + ".bak").find("Password=0a1b2c3d4e5f6071"), std::string::npos);
+  EXPECT_NE(test::ReadAll(file).find("Password=0a1b2c3d4e5f6071"), std::string::npos);
+
+  // Without a password a saved session keeps the mode it had.
+  std::string plain = dir.Write("q.tst", "[Load]\nSourceFile=" + data + "\nDestTable=t\n");
+  ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+  factory.LoadSession(plain)->SaveToFile(plain);
+  ASSERT_EQ(::stat((plain + ".bak").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat(plain.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 }  // namespace
 }  // namespace tabulon

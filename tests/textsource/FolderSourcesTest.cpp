@@ -119,21 +119,39 @@ TEST(NItemSourceSetOptions, LoadsPointsAtTheFirstFileAndSelectsItems) {
   EXPECT_EQ(set.Location(), dir.File("in"));
 }
 
-TEST(NItemSourceSetOptions, AFolderWithOnlyEmptyFilesFailsToLoad) {
+// A folder session that finds nothing to read fails to load, saying which key,
+// folder or filter is the cause.
+TEST(NItemSourceSetOptions, AFolderWithoutAFileToReadFailsNamingTheCause) {
   TTempDir dir;
   ::mkdir(dir.File("in").c_str(), 0700);
+  ::mkdir(dir.File("none").c_str(), 0700);
   dir.Write("in/a.csv", "");
-  TNItemSourceSetOptions set("Txt", kSetTypeNTo1, std::make_unique<TTxtSourceOptions>(),
-                             std::make_unique<TFolderChoiceOptions>());
-  EXPECT_THROW(set.LoadFromFile(dir.Write("s.ldm", "[Load]\nDataFolder=" + dir.File("in") + "\nFilter=*.csv\n"), "Load"),
-               EError);
-  TNItemSourceSetOptions none("Txt", kSetTypeNTo1, std::make_unique<TTxtSourceOptions>(),
-                              std::make_unique<TFolderChoiceOptions>());
-  try {
-    none.LoadFromFile(dir.Write("t.ldm", "[Load]\nDataFolder=" + dir.File("nope") + "\nFilter=*.csv\n"), "Load");
-    FAIL() << "no error";
-  } catch (const EError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Can not find file: ", 0), 0u);
+  dir.Write("in/b.txt", "v\n1\n");
+  std::string file = dir.Write("plain", "x");
+  struct Case {
+    std::string keys;
+    std::string message;
+  } cases[] = {
+      {"DataFolder=" + dir.File("in") + "\nFilter=*.csv\n",
+       "Every file of the source folder \"" + dir.File("in") + "\" that the filter \"*.csv\" matches is empty (1 file)."},
+      {"DataFolder=" + dir.File("nope") + "\nFilter=*.csv\n",
+       "The source folder \"" + dir.File("nope") + "\" (\"DataFolder\") does not exist."},
+      {"DataFolder=" + file + "\nFilter=*.csv\n",
+       "The source folder \"" + file + "\" (\"DataFolder\") is a file, not a folder."},
+      {"Filter=*.csv\n", "The session names no source folder: \"DataFolder\" is empty or missing."},
+      {"DataFolder=" + dir.File("none") + "\nFilter=*.tsv\nRecursive=1\n",
+       "No file of the source folder \"" + dir.File("none") + "\" or its subfolders matches the filter \"*.tsv\" "
+       "(\"Filter\")."},
+  };
+  for (const auto& c : cases) {
+    TNItemSourceSetOptions set("Txt", kSetTypeNTo1, std::make_unique<TTxtSourceOptions>(),
+                               std::make_unique<TFolderChoiceOptions>());
+    try {
+      set.LoadFromFile(dir.Write("s.ldm", "[Load]\n" + c.keys), "Load");
+      ADD_FAILURE() << "no error for " << c.keys;
+    } catch (const EError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 }
 

@@ -219,6 +219,33 @@ TEST(TxtReader, MissingEmptyAndVanishedFiles) {
   EXPECT_THROW(r.Open(), std::exception);  // the open reports the vanished file
 }
 
+// A path that exists but is no regular file (it could not be counted, rewound or
+// read to an end) is refused with what it is; a missing name says so.
+TEST(TxtReader, PathsThatAreNoRegularFileSayWhatTheyAre) {
+  TTempDir dir;
+  ::mkdir(dir.File("folder").c_str(), 0700);
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir.File("folder"), "Can not read file: " + dir.File("folder") + " is a folder, not a regular file"},
+      {dir.File("pipe"), "Can not read file: " + dir.File("pipe") + " is a named pipe (FIFO), not a regular file"},
+      {"/dev/zero", "Can not read file: /dev/zero is a device, not a regular file"},
+      {"", "Can not find file: no file name is given"},
+      {"  ", "Can not find file: no file name is given"},
+  };
+  for (const auto& c : cases) {
+    TTxtReader r;
+    try {
+      r.SetFileName(c.path);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const EError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(TxtReader, BadFileNameAndSizeText) {
   struct Case {
     const char* source;
