@@ -35,6 +35,7 @@ class TDBWriter : public TObject, public TDataWriter {
   void ReadSourceSample(const TSampleRows& rows) override;
   std::vector<TKeptDates> DatesKeptAsWritten() const override { return creator_.DatesKeptAsWritten(); }
   void ForgetDatesKeptAsWritten() override { creator_.ForgetDatesKeptAsWritten(); }
+  void ForgetRecordDates() override { creator_.ForgetRecordDates(); }
 
  protected:
   TDBTableStruct* tableStruct_ = nullptr;

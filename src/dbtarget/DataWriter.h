@@ -62,6 +62,8 @@ class TDataWriter {
   // without any are left out).
   virtual std::vector<TKeptDates> DatesKeptAsWritten() const { return {}; }
   virtual void ForgetDatesKeptAsWritten() {}
+  // The current record was rejected: its values are not counted as kept.
+  virtual void ForgetRecordDates() {}
 };
 
 }  // namespace tabulon

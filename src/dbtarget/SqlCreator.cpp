@@ -431,15 +431,25 @@ void TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value, std::stri
     out = DateParser().ParseValue(value, kDetectPerRecord);
   else
     out = DateParser().ParseValue(value, f.DateFormat);
-  if (!out.empty() && !IsPlainDateText(out)) NoteKeptDate(info_[static_cast<size_t>(fieldIndex)], value, out);
+  if (!out.empty() && !IsPlainDateText(out)) NoteKeptDate(fieldIndex, value, out);
 }
 
 // A result that is no ISO date or time and is the value itself: nothing read it.
-void TSqlCreator::NoteKeptDate(TFieldInfo& f, std::string_view value, const std::string& out) {
+void TSqlCreator::NoteKeptDate(int fieldIndex, std::string_view value, const std::string& out) {
   while (!value.empty() && static_cast<unsigned char>(value.front()) <= 32) value.remove_prefix(1);
   while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
   if (out != value) return;
+  TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
   if (f.KeptDates++ == 0) f.FirstKeptDate = out;
+  recordKept_.push_back(static_cast<size_t>(fieldIndex));
+}
+
+void TSqlCreator::ForgetRecordDates() {
+  for (size_t i : recordKept_) {
+    // One value per field and record: a count that drops to 0 had its first example here.
+    if (i < info_.size() && info_[i].KeptDates > 0 && --info_[i].KeptDates == 0) info_[i].FirstKeptDate.clear();
+  }
+  recordKept_.clear();
 }
 
 std::vector<TKeptDates> TSqlCreator::DatesKeptAsWritten() const {
@@ -451,6 +461,7 @@ std::vector<TKeptDates> TSqlCreator::DatesKeptAsWritten() const {
 }
 
 void TSqlCreator::ForgetDatesKeptAsWritten() {
+  recordKept_.clear();
   for (auto& f : info_) {
     f.KeptDates = 0;
     f.FirstKeptDate.clear();

@@ -89,6 +89,9 @@ class TSqlCreator {
   // Date values FormatDateAt gave back as written because they fit no layout.
   std::vector<TKeptDates> DatesKeptAsWritten() const;
   void ForgetDatesKeptAsWritten();
+  // A record begins; ForgetRecordDates takes its kept values off the counts again.
+  void BeginRecordDates() { recordKept_.clear(); }
+  void ForgetRecordDates();
   // Value as a date and time; a field without a date format gets the format
   // detected from this value, kept for the rest of the run.
   TDateTime ParseDate(int fieldIndex, const std::string& value);
@@ -151,7 +154,7 @@ class TSqlCreator {
     int64_t KeptDates = 0;
     std::string FirstKeptDate;
   };
-  void NoteKeptDate(TFieldInfo& f, std::string_view value, const std::string& out);
+  void NoteKeptDate(int fieldIndex, std::string_view value, const std::string& out);
 
   // Text as an SQL string literal; with SQLite, CR and NUL as char() calls.
   std::string QuotedText(const std::string& text) const;
@@ -172,6 +175,7 @@ class TSqlCreator {
   std::string helperKind_;
   TNumberFormatParser numberParser_;
   std::vector<TFieldInfo> info_;
+  std::vector<size_t> recordKept_;  // fields of the current record with a kept date
 };
 
 }  // namespace tabulon

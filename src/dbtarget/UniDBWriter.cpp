@@ -74,6 +74,7 @@ void TUniDBWriter::AfterWork() {
 }
 
 void TUniDBWriter::BeginRecord() {
+  creator_.BeginRecordDates();
   if (strategy_) strategy_->BeginRow();
 }
 

@@ -215,6 +215,7 @@ void TGridDataConverter::CalcTotalRows() {
 int64_t TGridDataConverter::CurrentIndex() { return reader_ ? reader_->CurrentIndex() : 0; }
 
 void TGridDataConverter::ReadError(const std::string& error) {
+  writer_->ForgetRecordDates();
   RowError("Read Data Error, at: " + reader_->PositionText(), error);
 }
 
@@ -296,6 +297,7 @@ void TGridDataConverter::SetValueError(int column, const std::string& value, con
   std::string description = "Set Value Error, at " + reader_->PositionText() + ", Col: " + std::to_string(column) +
                             " [" + name + "]" + ", Value: " + value;
   badFile_->WriteCurrentRow();
+  writer_->ForgetRecordDates();
   RowError(description, error);
 }
 
@@ -313,6 +315,7 @@ void TGridDataConverter::WriteError(const std::string& error) {
     badFile_->WriteText(writer_->FailedRowsText());
   else
     badFile_->WriteCurrentRow();
+  writer_->ForgetRecordDates();
   RowError(description, error);
 }
 

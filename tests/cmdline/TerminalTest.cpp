@@ -177,11 +177,12 @@ TEST_F(TerminalTest, SummaryNamesWhatHappenedToTheRowsAndStaysInTheLog) {
                               "4,Di\r\n"               // short: padded
                               "5,Ed,1991-05-06,surplus\r\n"  // an extra value
                               "6,Fay,1992-03-04,\r\n"  // a trailing delimiter loses nothing
-                              "x7,Gus,1993-01-01\r\n"); // rejected
+                              "x7,Gus,1993-01-01\r\n"  // rejected
+                              "1,Hal,someday\r\n");    // rejected by the key: its date is not counted
   std::string s = Session("odd.ldr", odd);
   auto r = test::RunProgram(TABULON_EXE, {"session=" + s, "sqlite_database=" + db, "logfile=" + log}, {}, 120);
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  std::string item = odd + " \u2192 people: 6 rows imported, 1 rejected (rejected rows in " + dir.File("odd_bad.txt") +
+  std::string item = odd + " \u2192 people: 6 rows imported, 2 rejected (rejected rows in " + dir.File("odd_bad.txt") +
                      "), born: 2 values matched no date layout, stored as written (first \"31.02.x\"), 1 row with "
                      "extra values dropped, 1 short row padded, 00:00:0";
   EXPECT_NE(r.err.find(item), std::string::npos) << r.err;
@@ -208,6 +209,45 @@ TEST_F(TerminalTest, WorkspaceSummaryHasALinePerSessionItem) {
                    ".*nope: failed: no such table: nope\nexit status 1: .*\n$");
   EXPECT_TRUE(std::regex_search(r.err, order)) << r.err;
   EXPECT_EQ(Rows(), "3");
+}
+
+// On a terminal the progress line is drawn in place and cleared; the summary
+// comes after it and stays on the screen.
+TEST_F(TerminalTest, OnATerminalTheSummaryFollowsTheClearedProgressLine) {
+  std::string rows = "id,name,born\r\n";
+  for (int i = 1; i <= 20000; ++i) rows += std::to_string(i) + ",N" + std::to_string(i) + ",1990-01-02\r\n";
+  std::string s = Session("many.ldr", dir.Write("many.csv", rows));
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::string slave = ::ptsname(master);
+  std::string a1 = "session=" + s, a2 = "sqlite_database=" + db;
+  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::string screen;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string clear = "\r\033[K";
+  size_t first = screen.find(clear), last = screen.rfind(clear);
+  ASSERT_NE(first, std::string::npos) << screen;
+  EXPECT_NE(screen.find(" rows/s ", first), std::string::npos) << "a progress line was drawn\n" << screen;
+  std::string after = screen.substr(last + clear.size());
+  EXPECT_EQ(after.find(" rows/s "), std::string::npos) << after;
+  EXPECT_TRUE(std::regex_search(after, std::regex("^.*many\\.csv \u2192 people: 20000 rows imported, 00:00:\\d\\d\r?\n"
+                                                  "exit status 0: everything ran and succeeded\r?\n$")))
+      << after;
+  EXPECT_EQ(Rows(), "20000");
 }
 
 TEST_F(TerminalTest, NoDisplayForTheDesktop) {
