@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3
+  dpkg-dev file desktop-file-utils shared-mime-info
 )
 
 missing=()

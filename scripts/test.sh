@@ -23,3 +23,10 @@ fi
 
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" --timeout 600
+
+# The Debian package builds and holds what it should (the normal build only).
+if [ "$BUILD_DIR" = build ]; then
+  cd ..
+  bash scripts/package.sh >/dev/null
+  echo "package: $(ls build/tabulon_*.deb) built and checked"
+fi
