@@ -3,7 +3,8 @@
 // field map changed, run, stop) and the classes the factory picks for the two
 // conversion types of this program. The source-set controllers own the source
 // pages' controllers; the target, field-map, preview and run controllers are the
-// hooks that the target, summary and run pages fill in.
+// hooks that the target, summary and run pages fill in (TableDestUI.h,
+// FieldMapUI.h, PreviewUI.h; the run controllers are built in ExecuteUI.cpp).
 #pragma once
 
 #include <memory>
@@ -22,6 +23,9 @@ class TDestSetOptions;
 class TDestOptions;
 class TConvertRowsSelectOptions;
 class TConvertMiscOptions;
+class TProgressConvertOutputer;
+class TConvertSessionExecutor;
+class TBatchOutputer;
 
 // ---- source side ------------------------------------------------------------
 
@@ -133,16 +137,6 @@ class T1ItemDestSetController : public TDestSetController {
   std::unique_ptr<TDestController> dest_;
 };
 
-// The table target's area: its controls, checks and table suggestion arrive with
-// the target page.
-class TTableDestUIPackage : public TPartUIPackage {};
-
-class TTableDestController : public TDestController {
- public:
-  void SourceChanged() override {}
-  void ViewResult() override {}
-};
-
 // ---- item map, field map, preview ------------------------------------------------
 
 class TItemMapController : public TDataConvertController {
@@ -167,14 +161,6 @@ class TFieldMapController : public TDataConvertController {
   TDestOptions* dest_ = nullptr;
 };
 
-class TFieldMapUIPackage : public TPartUIPackage {};
-
-class TTableFieldMapController : public TFieldMapController {
- public:
-  void SourceChanged() override {}
-  void DestChanged() override {}
-};
-
 class TPreviewController : public TDataConvertController {
  public:
   virtual void SetSourceOptions(TSourceOptions* source) { source_ = source; }
@@ -188,8 +174,6 @@ class TPreviewController : public TDataConvertController {
 };
 
 class TNullPreviewController : public TPreviewController {};
-class TGridPreviewUIPackage : public TPartUIPackage {};
-class TGridPreviewController : public TPreviewController {};
 
 // ---- summary and run -------------------------------------------------------------
 
@@ -217,18 +201,38 @@ class TConvertMiscController : public TDataConvertController {
   TConvertMiscUIPackage* package_ = nullptr;
 };
 
-// Runs the session on the run page.
+// Runs the session on the run page: owns the progress outputer (bound to the
+// page's bar, labels and output box) and the session executor.
 class TConvertSessionExecuteController : public TDataConvertController {
  public:
+  TConvertSessionExecuteController();
+  ~TConvertSessionExecuteController() override;
   void SetSession(TConvertSession* session) { session_ = session; }
   TConvertSession* Session() const { return session_; }
-  virtual void RunConvert() {}
-  virtual void StopConvert() {}
+  void CreateView() override;
+  // Checks the target connection, then runs the session; the executor's answer.
+  virtual bool RunConvert();
+  virtual void StopConvert();
+  TProgressConvertOutputer& Outputer() { return *outputer_; }
+  TConvertSessionExecutor& Executor() { return *executor_; }
 
  protected:
   TConvertSession* session_ = nullptr;
+  std::unique_ptr<TProgressConvertOutputer> outputer_;
+  std::unique_ptr<TConvertSessionExecutor> executor_;
 };
 
-class TNItemConvertSessionExecuteController : public TConvertSessionExecuteController {};
+// Adds the progress over the items: a batch outputer on the item grid when the
+// page has one, else on the batch progress bar.
+class TNItemConvertSessionExecuteController : public TConvertSessionExecuteController {
+ public:
+  TNItemConvertSessionExecuteController();
+  ~TNItemConvertSessionExecuteController() override;
+  void CreateView() override;
+  TBatchOutputer* BatchOutputer() const { return batch_.get(); }
+
+ private:
+  std::unique_ptr<TBatchOutputer> batch_;
+};
 
 }  // namespace tabulon

@@ -3,8 +3,14 @@
 #include "core/RttiUtil.h"
 #include "session/ConvertSessionObjectFactory.h"
 #include "session/ConvertTypeOptions.h"
+#include "ui/FieldMapUI.h"
 #include "ui/FolderChoiceUI.h"
 #include "ui/OpenTxtDlg.h"
+#include "ui/OutputDlg.h"
+#include "ui/PreviewUI.h"
+#include "ui/SetTableDlg.h"
+#include "ui/SummaryDlg.h"
+#include "ui/TableDestUI.h"
 #include "ui/TxtSourceUI.h"
 
 namespace tabulon {
@@ -151,6 +157,15 @@ std::unique_ptr<TWizardDlg> TConvertSessionUIFactory::CreatePage(const std::stri
     auto page = std::make_unique<TOpenFolderDlg>();
     page->SetFilterList("*.txt;*.csv;*.tsv;*.dat;*.*");
     return page;
+  }
+  if (itemType == "Table" && pageKind == "Dest") return std::make_unique<TSetTableDlg>();
+  if (pageKind == "Summary") {
+    if (itemType == "Table") return std::make_unique<TPreviewSummaryDlg>();
+    return std::make_unique<TSimpleSummaryDlg>();
+  }
+  if (pageKind == "Convert") {
+    if (itemType.find("Set") != std::string::npos) return std::make_unique<TOutputAllDlg>();
+    return std::make_unique<TOutputDlg>();
   }
   throw EError("Error ItemType/DlgType: " + itemType + "/" + pageKind);
 }
