@@ -267,7 +267,7 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget* parent) : TWizardDlg(parent) {
   g->addWidget(lblFilter, 1, 0);
   g->addWidget(cbbFilter, 1, 1);
   g->addWidget(chkRecursive, 1, 2);
-  g->addWidget(btnPreview, 1, 4, Qt::AlignRight);
+  g->addWidget(btnPreview, 1, 3, Qt::AlignLeft);
   auto* counts = new QHBoxLayout;
   counts->addWidget(lblFileCount);
   counts->addSpacing(24);
@@ -284,7 +284,7 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget* parent) : TWizardDlg(parent) {
   g->addWidget(chkMoveFiles, 5, 1, 1, 4);
   g->addWidget(lblMoveToFolder, 6, 0);
   g->addWidget(edtMoveToFolder, 6, 1, 1, 4);
-  g->setColumnStretch(3, 1);
+  g->setColumnStretch(4, 1);
   g->setRowStretch(3, 1);
 
   QWidget* order[] = {edtDataFolder->LineEdit(), edtDataFolder->BrowseButton(), cbbFilter, chkRecursive, btnPreview,

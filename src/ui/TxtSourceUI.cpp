@@ -171,7 +171,8 @@ TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
   initialDelimiter_ = package.cbbDelimiter->currentText();
   package.cbbQuote->setEditable(true);
   if (package.cbbQuote->lineEdit()) package.cbbQuote->lineEdit()->setMaxLength(1);
-  if (package.grdPreview) package.grdPreview->setModel(grid_.get());
+  gridView_ = package.grdPreview;
+  if (gridView_) gridView_->setModel(grid_.get());
   RegisterEvent(package.cbbEncoding, "OnChange", [this](TObject*) {
     LoadPreview();
     ParseChanged();
@@ -193,7 +194,7 @@ TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
 
 TTxtParseView::~TTxtParseView() {
   if (countGuard_) countGuard_->View = nullptr;
-  if (package_.grdPreview && package_.grdPreview->model() == grid_.get()) package_.grdPreview->setModel(nullptr);
+  if (gridView_ && gridView_->model() == grid_.get()) gridView_->setModel(nullptr);
 }
 
 void TTxtParseView::ResetControls() {

@@ -11,7 +11,9 @@
 // the window never stalls on a large file.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QTableView>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +29,6 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QSpinBox;
-class QTableView;
 
 namespace tabulon {
 
@@ -157,6 +158,7 @@ class TTxtParseView : public TDataConvertView {
   QString problem_;
   QString readProblem_;
   std::unique_ptr<TPreviewGridModel> grid_;
+  QPointer<QTableView> gridView_;  // the page may go before the view
   struct TCountGuard {
     TTxtParseView* View;
   };

@@ -112,6 +112,7 @@ class SourcePagesTest : public QObject {
   void badFileSaysWhyAndRefusesNext();
   void textPageKeyboardOrderAndMnemonics();
   void folderPageKeyboardOrderAndMnemonics();
+  void anyTeardownOrderIsSafe();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -626,6 +627,31 @@ void SourcePagesTest::folderPageKeyboardOrderAndMnemonics() {
   QCOMPARE(FocusName(page), QString("lstFiles"));
   QTest::keyClick(page, Qt::Key_F, Qt::AltModifier);
   QCOMPARE(FocusName(page), QString("edtDataFolder.edit"));
+}
+
+void SourcePagesTest::anyTeardownOrderIsSafe() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir);
+  uitest::TDialogScript dialogs;
+  int64_t saved = TTxtParseView::BackgroundCountSize;
+  TTxtParseView::BackgroundCountSize = 1;
+  {
+    // The package and the pages go first, the controllers after them, while a
+    // line count is still on its way.
+    TRig rig("TxtToTable");
+    uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+    rig.package.reset();
+    rig.textPage.reset();
+    rig.config.reset();
+  }
+  {
+    TRig rig("TxtSetToTable");
+    rig.folderPage.reset();
+    rig.session.reset();
+    rig.config.reset();
+  }
+  QTest::qWait(50);  // a late count result finds no page and does nothing
+  TTxtParseView::BackgroundCountSize = saved;
 }
 
 TABULON_UI_TEST_MAIN(SourcePagesTest)
