@@ -51,8 +51,10 @@ QSize TStepPanel::sizeHint() const {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   QFontMetrics fs(small);
   int w = kPanelWidth;
+  const int x = kPad + 10;  // where paintEvent starts the captions
   for (const auto& [caption, comment] : steps_)
-    w = std::max({w, fm.horizontalAdvance(caption) + 3 * kPad, fs.horizontalAdvance(comment) + 3 * kPad});
+    w = std::max({w, x + fm.horizontalAdvance("00. " + caption) + kPad,
+                  x + fm.horizontalAdvance("0. ") + fs.horizontalAdvance(comment) + kPad});
   return {w, 200};
 }
 
