@@ -113,6 +113,7 @@ class SourcePagesTest : public QObject {
   void textPageKeyboardOrderAndMnemonics();
   void folderPageKeyboardOrderAndMnemonics();
   void anyTeardownOrderIsSafe();
+  void nextButtonRunsThePageCheck();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -652,6 +653,41 @@ void SourcePagesTest::anyTeardownOrderIsSafe() {
   }
   QTest::qWait(50);  // a late count result finds no page and does nothing
   TTxtParseView::BackgroundCountSize = saved;
+}
+
+void SourcePagesTest::nextButtonRunsThePageCheck() {
+  test::TTempDir dir;
+  std::string csv = uitest::WriteSalesCsv(dir);
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  TWizardDlg target;
+  TWizardPages pages;
+  pages.Add(rig.textPage.get());
+  pages.Add(&target);
+  TNameValueList steps;
+  steps.AddLine("Source=Open Source");
+  steps.AddLine("Target=Set Target");
+  pages.Wire(steps);
+  rig.textPage->OnNext = [&](TWizardDlg* page) {
+    pages.GoNext(page, [&] { return rig.config->SourceSetController().IsInputValid(); });
+  };
+  rig.textPage->show();
+  QCOMPARE(rig.textPage->windowTitle(), QString("Source"));
+  Click(rig.textPage->NextButton());
+  QCOMPARE(dialogs.LastMessage(), QString("select data file"));
+  QVERIFY(rig.textPage->isVisible() && !target.isVisible());
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv + ".old"));
+  Click(rig.textPage->NextButton());
+  QCOMPARE(dialogs.LastMessage(), "File " + Q(csv + ".old") + " not exists.");
+  QVERIFY(rig.textPage->isVisible() && !target.isVisible());
+  // The user takes the extension off again: the page is sound and Next moves on.
+  for (int i = 0; i < 4; ++i) QTest::keyClick(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Qt::Key_Backspace);
+  QVERIFY(rig.Problem().isEmpty());
+  Click(rig.textPage->NextButton());
+  QVERIFY(!rig.textPage->isVisible() && target.isVisible());
+  Click(target.BackButton());
+  QVERIFY(rig.textPage->isVisible());
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));  // values kept
 }
 
 TABULON_UI_TEST_MAIN(SourcePagesTest)
