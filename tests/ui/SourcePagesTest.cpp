@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QAbstractItemModelTester>
 #include <QtTest/QtTest>
 
 #include "app/GranarySessionObjectFactory.h"
@@ -114,6 +115,8 @@ class SourcePagesTest : public QObject {
   void folderPageKeyboardOrderAndMnemonics();
   void anyTeardownOrderIsSafe();
   void nextButtonRunsThePageCheck();
+  void encodingChangeRereadsPreview();
+  void previewGridModelIsSound();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -688,6 +691,50 @@ void SourcePagesTest::nextButtonRunsThePageCheck() {
   Click(target.BackButton());
   QVERIFY(rig.textPage->isVisible());
   QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));  // values kept
+}
+
+void SourcePagesTest::encodingChangeRereadsPreview() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("plain.csv", uitest::SalesCsvText(';'));  // UTF-8 without a mark
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+  QCOMPARE(rig.Text<QLabel>("lblEncodingFound")->text(), QString("Read as UTF-8"));
+  QCOMPARE(rig.Grid()->Cell(0, 1), QString("Café Rößli"));
+  auto* encoding = rig.Text<QComboBox>("cbbEncoding");
+  encoding->setCurrentIndex(encoding->findText("Ansi"));
+  // Read again in windows-1252: the UTF-8 bytes show as two characters each.
+  QCOMPARE(rig.Grid()->Cell(0, 1), QString("CafÃ© RÃ¶ÃŸli"));
+  QVERIFY(rig.Text<QPlainTextEdit>("edtFileData")->toPlainText().contains("ZÃ¼rich"));
+  QCOMPARE(rig.Txt().ParseOptions.EncodingName, std::string("Ansi"));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+}
+
+void SourcePagesTest::previewGridModelIsSound() {
+  TPreviewGridModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  std::vector<std::string> lines{"id;name;note", "1;Zoë;\"multi", "line\"", "2;Ann;", "", "3"};
+  TPreviewSettings s;
+  s.Delimiter = ';';
+  s.Header = true;
+  model.SetLines(lines, s);
+  QCOMPARE(model.ColumnNames(), QStringList({"id", "name", "note"}));
+  QCOMPARE(model.rowCount(), 5);
+  s.MultiLine = true;  // the quoted value goes on over the next line
+  model.SetLines(lines, s);
+  QCOMPARE(model.rowCount(), 4);
+  QCOMPARE(model.Cell(0, 2), QString("multi\nline"));
+  QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 4);  // file line of the record
+  s.Header = false;
+  s.StartRow = 4;
+  model.SetLines(lines, s);
+  QCOMPARE(model.ColumnNames(), QStringList({"Column1", "Column2", "Column3"}));
+  QCOMPARE(model.rowCount(), 3);
+  model.Clear();
+  QCOMPARE(model.rowCount(), 0);
+  model.SetLines({}, s);
+  QCOMPARE(model.columnCount(), 0);
 }
 
 TABULON_UI_TEST_MAIN(SourcePagesTest)
