@@ -218,6 +218,15 @@ bool TDestTableView::Validate() {
     return false;
   };
   if (TableText().empty()) return fail(package_.cbbDestTable, "select table name");
+  // A table dropped since the list was read would fail only at the run.
+  if (TDBDictionary* dict = TargetDictionary()) {
+    bool found = false;
+    for (const auto& t : dict->GetTables(schema_)) found = found || SameText(t, TableText());
+    if (!found)
+      return fail(package_.cbbDestTable, QString("Table %1 no longer exists in the database; refresh the list and "
+                                                 "choose a table.")
+                                             .arg(package_.cbbDestTable->currentText()));
+  }
   if (LoadTypeText().empty()) return fail(package_.cbbLoadType, "select load type");
   if (TDestTableOptions::LoadTypeIndex(LoadTypeText()) >= 2 && UpdateKeyText().empty())
     return fail(package_.cbbUpdateKey, "select update key");

@@ -1,6 +1,7 @@
 // The import wizards driven like a user: real pages, real files in a temporary
 // folder, a real SQLite database as the target, sessions saved to and loaded
 // from real session files, and the command line run on the saved session.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "DbTestSupport.h"
@@ -32,6 +34,8 @@
 #include "ui/PathEdit.h"
 #include "ui/SummaryDlg.h"
 #include "ui/TableDestUI.h"
+#include "ui/TxtSourceUI.h"
+#include "ui/ConvertUIPackage.h"
 
 using namespace tabulon;
 using tabulon::uitest::Click;
@@ -81,6 +85,12 @@ std::vector<std::string> Rows(TUniConnection& c, const std::string& sql) {
   return rows;
 }
 
+std::string Join(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const auto& r : rows) out += (out.empty() ? "" : ",") + r;
+  return out;
+}
+
 // Answers the create-table dialog with OK and closes the outcome window.
 void AcceptCreateTable(QString* outcome = nullptr) {
   uitest::OnNextModal([outcome](QWidget* w) {
@@ -126,6 +136,9 @@ struct TRig {
       return TSessionSaveChoice{saveAs, false};
     });
   }
+  std::unique_ptr<TNTo1Wizard> Folder() {
+    return std::make_unique<TNTo1Wizard>(TConvertTypeOptions::CreateFromConvertType("TxtSetToTable"), ui, &manager);
+  }
   std::unique_ptr<T1To1Wizard> OneFile() {
     return std::make_unique<T1To1Wizard>(TConvertTypeOptions::CreateFromConvertType("TxtToTable"), ui, &manager);
   }
@@ -162,6 +175,12 @@ class ImportWizardTest : public QObject {
   void init() { SetCreateTableDialogMaker([] { return std::make_unique<TCreateTableDlg>(); }); }
   void cleanup() { SetCreateTableDialogMaker(nullptr); }
   void oneFileIntoNewTableEndToEnd();
+  void folderIntoOneTable();
+  void updateAndUpsertByKey();
+  void mappingByCleanedNameAndByPosition();
+  void stopInTheMiddleOfAMillionRows();
+  void tableGoneAndDatabaseLockedAreClearMessages();
+  void sessionThatDoesNotLoadShowsNoPage();
 };
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
@@ -300,6 +319,281 @@ void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   auto c2 = uitest::OpenDb(db2);
   QCOMPARE(Rows(*c2, "select * from bestellungen order by OrderID"),
            Rows(db.Conn(), "select * from bestellungen order by OrderID"));
+}
+
+namespace {
+
+// Shows the target page of a one-file wizard for `csv` (the page the tests start on).
+void ToTargetPage(T1To1Wizard& w, const std::string& csv) {
+  w.Start();
+  uitest::Type(On<TPathEdit>(w.SourcePage(), "edtDataFile")->LineEdit(), Q(csv));
+  // A big file's lines are counted in the background first.
+  auto& txt = static_cast<TTxtSourceController&>(w.Config().SourceSetController().SourceController());
+  QVERIFY(uitest::WaitUntil([&] { return !txt.ParseController().ParseView()->Counting(); }, 60000));
+  Click(Next(w.SourcePage()));
+  QVERIFY(w.DestPage()->isVisible());
+}
+
+void ChooseTable(QWidget* dest, const QString& table) {
+  auto* c = On<QComboBox>(dest, "cbbDestTable");
+  c->setFocus();
+  c->setCurrentIndex(c->findText(table));
+}
+
+void ChooseLoadType(QWidget* dest, const QString& type) {
+  auto* c = On<QComboBox>(dest, "cbbLoadType");
+  c->setFocus();
+  c->setCurrentIndex(c->findText(type));
+}
+
+// Next through the target and summary pages: the run.
+void RunFromTarget(TConvertWizard& w) {
+  Click(Next(w.DestPage()));
+  QVERIFY(w.SummaryPage()->isVisible());
+  Click(Next(w.SummaryPage()));
+  QVERIFY(w.RunPage()->isVisible());
+}
+
+}  // namespace
+
+void ImportWizardTest::folderIntoOneTable() {
+  test::TTempDir dir;
+  std::string in = dir.File("in");
+  std::string done = dir.File("done");
+  std::filesystem::create_directories(in);
+  std::filesystem::create_directories(done);
+  dir.Write("in/jan.csv", "id,name,amount\n1,Anna,10.5\n2,Bär,20\n");
+  dir.Write("in/feb.csv", "id,name,amount\n3,Chloé,7\n4,Dörte,x\n5,Émile,oops\n");
+  dir.Write("in/mar.csv", "id,name,amount\n6,Fynn,1.25\n");
+  TTargetDb db(dir.File("t.db"));
+  db.Conn().ExecSQL("create table sales (id integer primary key, name text, amount real)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.Folder();
+  QCOMPARE(w->Pages().size(), size_t{5});
+  QCOMPARE(Q(w->Steps().Name(1)), QString("Source Config"));
+  w->Start();
+  QWidget* folder = w->SourceSetPage();
+  QVERIFY(folder->isVisible());
+  uitest::Type(On<TPathEdit>(folder, "edtDataFolder")->LineEdit(), Q(in));
+  auto* filter = On<QComboBox>(folder, "cbbFilter");
+  filter->setFocus();
+  filter->setCurrentIndex(filter->findText("*.csv"));
+  Click(On<QCheckBox>(folder, "chkMoveFiles"));
+  uitest::Type(On<TPathEdit>(folder, "edtMoveToFolder")->LineEdit(), Q(done));
+  Click(Next(folder));
+  QVERIFY2(w->SourceConfigPage()->isVisible(), qPrintable(dialogs.Messages.join("\n")));
+  QCOMPARE(On<QComboBox>(w->SourceConfigPage(), "cbbDelimiter")->currentText(), QString(","));
+  Click(Next(w->SourceConfigPage()));
+  QWidget* dest = w->DestPage();
+  QVERIFY(dest->isVisible());
+  ChooseTable(dest, "sales");
+  QCOMPARE(FieldCombo(dest, 2)->currentText(), QString("amount"));
+  RunFromTarget(*w);
+
+  auto* run = w->RunPage();
+  QCOMPARE(run->objectName(), QString("OutputAllDlg"));
+  QCOMPARE(On<QProgressBar>(run, "pbBatch")->maximum(), 3);
+  QCOMPARE(On<QProgressBar>(run, "pbBatch")->value(), 3);
+  QVERIFY2(On<QLabel>(run, "lblBatchMessage")->text().contains("files"), qPrintable(On<QLabel>(run, "lblBatchMessage")->text()));
+  QVERIFY(On<QLabel>(run, "lblBatchMessage")->text().contains("Total Records: 4"));
+  QCOMPARE(Scalar(db.Conn(), "select group_concat(name, ',') from (select name from sales order by id)"),
+           std::string("Anna,Bär,Chloé,Fynn"));
+  // The rejected rows of February are beside it (moved files take theirs along or leave them).
+  QString output = On<QPlainTextEdit>(run, "memOutput")->toPlainText();
+  QVERIFY2(output.contains("feb_bad.txt"), qPrintable(output));
+  // Files that went in whole were moved; the partly imported one was not.
+  QVERIFY(QFile::exists(Q(done + "/jan.csv")));
+  QVERIFY(QFile::exists(Q(done + "/mar.csv")));
+  QVERIFY(QFile::exists(Q(in + "/feb.csv")));
+}
+
+void ImportWizardTest::updateAndUpsertByKey() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("prices.csv", "sku;price;label\nA-1;2,50;Äpfel\nB-2;3,10;Birnen\nC-3;9,99;Kirschen\n");
+  TTargetDb db(dir.File("p.db"));
+  db.Conn().ExecSQL("create table prices (sku text primary key, price real, label text)");
+  db.Conn().ExecSQL("insert into prices values ('A-1', 1, 'old'), ('B-2', 1, 'old')");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+
+  struct TCase {
+    const char* loadType;
+    const char* rows;
+  } cases[] = {{"Update", "A-1|2.5|Äpfel,B-2|3.1|Birnen"}, {"Upsert", "A-1|2.5|Äpfel,B-2|3.1|Birnen,C-3|9.99|Kirschen"}};
+  for (const TCase& c : cases) {
+    db.Conn().ExecSQL("delete from prices where sku = 'C-3'");
+    db.Conn().ExecSQL("update prices set price = 1, label = 'old'");
+    auto w = rig.OneFile();
+    ToTargetPage(*w, csv);
+    QWidget* dest = w->DestPage();
+    ChooseTable(dest, "prices");
+    ChooseLoadType(dest, c.loadType);
+    QVERIFY(On<QComboBox>(dest, "cbbUpdateKey")->isVisible());
+    // The key is asked for; the primary key is offered first.
+    Click(Next(dest));
+    QCOMPARE(dialogs.LastMessage(), QString("select update key"));
+    QCOMPARE(On<QComboBox>(dest, "cbbUpdateKey")->itemText(0), QString("sku"));
+    // A key that is not mapped is refused.
+    auto* key = On<QComboBox>(dest, "cbbUpdateKey");
+    uitest::Type(key->lineEdit(), "label");
+    auto* include = On<QTableWidget>(dest, "grdFields")->item(2, 0);
+    include->setCheckState(Qt::Unchecked);
+    Click(Next(dest));
+    QCOMPARE(dialogs.LastMessage(), QString("Please check Update Key: label"));
+    QVERIFY(dest->isVisible());
+    include->setCheckState(Qt::Checked);
+    Retype(key->lineEdit(), "sku");
+    RunFromTarget(*w);
+    std::vector<std::string> rows = Rows(db.Conn(), "select sku, price, label from prices order by sku");
+    QCOMPARE(Q(Join(rows)), QString(c.rows));
+  }
+  // Back to "Append": the key text stays, and the mapped-key check still holds.
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  QWidget* dest = w->DestPage();
+  ChooseTable(dest, "prices");
+  ChooseLoadType(dest, "Update");
+  uitest::Type(On<QComboBox>(dest, "cbbUpdateKey")->lineEdit(), "sku");
+  ChooseLoadType(dest, "Append");
+  QVERIFY(!On<QComboBox>(dest, "cbbUpdateKey")->isVisible());
+  QCOMPARE(On<QComboBox>(dest, "cbbUpdateKey")->currentText(), QString("sku"));
+  On<QTableWidget>(dest, "grdFields")->item(0, 0)->setCheckState(Qt::Unchecked);
+  Click(Next(dest));
+  QCOMPARE(dialogs.LastMessage(), QString("Please check Update Key: sku"));
+}
+
+void ImportWizardTest::mappingByCleanedNameAndByPosition() {
+  test::TTempDir dir;
+  TTargetDb db(dir.File("m.db"));
+  db.Conn().ExecSQL("create table people (unit_no integer, full_name text)");
+  db.Conn().ExecSQL("create table other (a text, b text)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  // "unit.no" finds unit_no; "Name" matches nothing, and with two fields for
+  // two columns nothing maps by position unless no name matched at all.
+  std::string csv = dir.Write("people.csv", "unit.no,Name\n7,Ida\n");
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "people");
+  QCOMPARE(FieldCombo(w->DestPage(), 0)->currentText(), QString("unit_no"));
+  QCOMPARE(FieldCombo(w->DestPage(), 1)->currentText(), QString("full_name"));
+  // Next with an unmapped row: the row is named.
+  FieldCombo(w->DestPage(), 1)->setCurrentIndex(0);
+  Click(Next(w->DestPage()));
+  QCOMPARE(dialogs.LastMessage(), QString("please config field #2"));
+  // Two rows onto one field.
+  FieldCombo(w->DestPage(), 1)->setCurrentIndex(1);
+  Click(Next(w->DestPage()));
+  QCOMPARE(dialogs.LastMessage(), QString("field #2 should not same as field #1 please change it."));
+  Click(On<QPushButton>(w->DestPage(), "btnSelectNone"));
+  Click(Next(w->DestPage()));
+  QCOMPARE(dialogs.LastMessage(), QString("please select table fields."));
+  Click(On<QPushButton>(w->DestPage(), "btnSelectAll"));
+  // A table without matching names: by position.
+  ChooseTable(w->DestPage(), "other");
+  QCOMPARE(FieldCombo(w->DestPage(), 0)->currentText(), QString("a"));
+  QCOMPARE(FieldCombo(w->DestPage(), 1)->currentText(), QString("b"));
+  // A file named like a table preselects it.
+  w.reset();
+  std::string named = dir.Write("other.csv", "x,y\n1,2\n");
+  auto w2 = rig.OneFile();
+  ToTargetPage(*w2, named);
+  QCOMPARE(On<QComboBox>(w2->DestPage(), "cbbDestTable")->currentText(), QString("other"));
+}
+
+void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
+  test::TTempDir dir;
+  std::string csv = dir.File("big.csv");
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "id,name,amount\n";
+    for (int i = 1; i <= 1000000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
+  }
+  TTargetDb db(dir.File("big.db"));
+  db.Conn().ExecSQL("create table big (id integer, name text, amount real)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "big");
+  Click(Next(w->DestPage()));
+  std::string logFile = dir.File("big.log");
+  On<TPathEdit>(w->SummaryPage(), "edtLogFile")->setText(Q(logFile));
+  auto* run = w->RunPage();
+  // Stop once the run has written a few thousand rows.
+  bool stopWasEnabled = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* stop = On<QPushButton>(run, "btnStop");
+    if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
+    stopWasEnabled = stop->isEnabled() && !On<QPushButton>(run, "btnClose")->isEnabled();
+    poll.stop();
+    Click(stop);
+  });
+  poll.start();
+  Click(Next(w->SummaryPage()));
+  QVERIFY(stopWasEnabled);
+  QVERIFY(!run->Converting());
+  int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
+  QVERIFY2(rows > 0 && rows < 1000000, std::to_string(rows).c_str());
+  // Every row read before the stop is in, none after it, and the page says how many.
+  QCOMPARE(Scalar(db.Conn(), "select max(id) from big"), std::to_string(rows));
+  QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains(Q(std::to_string(rows) + " records")));
+  QVERIFY(test::ReadAll(logFile).find("Stopped") != std::string::npos);
+  QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains("Stopped"));
+  // The window is usable: back to the summary, and the run can be repeated.
+  QVERIFY(On<QPushButton>(run, "btnBack")->isEnabled());
+  Click(On<QPushButton>(run, "btnBack"));
+  QVERIFY(w->SummaryPage()->isVisible());
+}
+
+void ImportWizardTest::tableGoneAndDatabaseLockedAreClearMessages() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("t.csv", "a,b\n1,2\n3,4\n");
+  TTargetDb db(dir.File("g.db"));
+  db.Conn().ExecSQL("create table t (a integer, b integer)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "t");
+  // Dropped behind the page's back: Next says so and stays.
+  db.Conn().ExecSQL("drop table t");
+  Click(Next(w->DestPage()));
+  QVERIFY2(dialogs.LastMessage().contains("no longer exists"), qPrintable(dialogs.LastMessage()));
+  QVERIFY(w->DestPage()->isVisible());
+  db.Conn().ExecSQL("create table t (a integer, b integer)");
+  Click(On<QToolButton>(w->DestPage(), "btnRefreshTables"));
+  QCOMPARE(On<QComboBox>(w->DestPage(), "cbbDestTable")->currentText(), QString("t"));
+  Click(Next(w->DestPage()));
+  QVERIFY(w->SummaryPage()->isVisible());
+  // Another connection holds a write lock during the run: the run reports it, nothing is written.
+  auto other = uitest::OpenDb(dir.File("g.db"));
+  other->ExecSQL("begin exclusive");
+  Click(Next(w->SummaryPage()));
+  QString output = On<QPlainTextEdit>(w->RunPage(), "memOutput")->toPlainText();
+  QVERIFY2(output.contains("locked"), qPrintable(output));
+  other->ExecSQL("rollback");
+  other.reset();
+  QCOMPARE(Scalar(db.Conn(), "select count(*) from t"), std::string("0"));
+  // The wizard is usable afterwards: back and run again.
+  Click(On<QPushButton>(w->RunPage(), "btnBack"));
+  Click(Next(w->SummaryPage()));
+  QCOMPARE(Scalar(db.Conn(), "select count(*) from t"), std::string("2"));
+}
+
+void ImportWizardTest::sessionThatDoesNotLoadShowsNoPage() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("t.csv", "a,b\n1,2\n");
+  std::string bad = dir.Write("bad.ldr", "[Convert]\nConvertType=TxtToTable\nSourceFile=" + csv +
+                                             "\nDestTable=t\nDestFields=a#b\n");
+  TTargetDb db(dir.File("s.db"));
+  TRig rig;
+  auto w = rig.OneFile();
+  QVERIFY_THROWS_EXCEPTION(std::exception, w->LoadSession(bad));
+  QVERIFY(!w->CurrentPage());
 }
 
 TABULON_UI_TEST_MAIN(ImportWizardTest)
