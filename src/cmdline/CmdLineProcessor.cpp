@@ -453,6 +453,10 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
       handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
       TCmdExit outcome = handler.Run(SessionFile, LogFile());
       AddRowsKept(handler.RowsKept);
+      if (!handler.RunError.empty()) {
+        Console().Error(handler.RunError);  // the log has it from the run
+        AddSummaryLine(SessionFile + ": " + FirstLine(handler.RunError));
+      }
       Outcome(outcome);
     } catch (const ELogFileRefused& e) {
       SettleLog(e.what());
@@ -603,6 +607,7 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   }
   SetCurrentConvertType(nullptr);
   RowsKept = executor->TotalConverted();
+  RunError = executor->RunError();
   if (executor->Refused()) return ceNothingRan;
   // A session that ran is never "nothing ran", even when its only item failed.
   if (ok && executor->FailedItems().empty() && !executor->AfterConvertFailed()) return ceSuccess;

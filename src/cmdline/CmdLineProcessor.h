@@ -183,6 +183,8 @@ class TConvertSessionCmdHandler {
   TCmdConsole* Console = nullptr;
   // Rows the run kept in the target.
   int64_t RowsKept = 0;
+  // What ended the run outside its items, or empty.
+  std::string RunError;
 
  private:
   TConvertSessionObjectFactory& factory_;

@@ -75,6 +75,7 @@ bool TConvertSessionExecutor::Execute() {
   if (AppIsGUI() && convertSession_) WriteRecentCopy();
   bool ok = false;
   refused_ = false;
+  runError_.clear();
   if (convertSession_ && outputer_) {
     // Before any line is written: a log that is one of the run's own files would
     // be imported, or would damage what it lands in.
@@ -90,6 +91,7 @@ bool TConvertSessionExecutor::Execute() {
       outputer_->FileName = logFile;
       TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
       refused_ = true;
+      runError_ = e.what();
       ReportErrorsIfAny("Convert Has Exception.");
       return false;
     }
@@ -115,6 +117,7 @@ bool TConvertSessionExecutor::Execute() {
     Convert();
     ok = true;
   } catch (const std::exception& e) {
+    runError_ = e.what();
     if (outputer_) {
       try {
         outputer_->Output(e.what());
@@ -266,6 +269,7 @@ void TConvertSessionExecutor::Convert() {
     session.SourceSetOptions().AfterConvert(succeeded_);
   } catch (const std::exception& e) {
     afterConvertFailed_ = true;
+    runError_ = e.what();
     Output(e.what());
     TLog::Global().Error(std::string("In AfterConvert, ") + e.what());
   }

@@ -68,6 +68,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   bool Refused() const { return refused_; }
   // The step after the items failed (files imported but not moved).
   bool AfterConvertFailed() const { return afterConvertFailed_; }
+  // What ended the run outside its items (a refusal, an error before or after
+  // them), or empty.
+  const std::string& RunError() const { return runError_; }
   size_t ItemCount() const { return itemCount_; }
   const std::vector<std::string>& SucceededItems() const { return succeeded_; }
   TGridDataConverter& Converter() { return converter_; }
@@ -92,6 +95,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   size_t hardFailed_ = 0;
   bool refused_ = false;
   bool afterConvertFailed_ = false;
+  std::string runError_;
   std::vector<std::string> failed_;
   std::vector<std::string> succeeded_;
   std::vector<TItemResult> results_;

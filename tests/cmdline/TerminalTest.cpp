@@ -144,6 +144,14 @@ TEST_F(TerminalTest, CommandLines) {
        {}, "Convert Failed"},
       {"a failed item, quiet", {"session=" + noTable, "sqlite_database=" + db, "quiet=1"}, 1,
        {"tabulon: " + csv + ": no such table: nope"}, {"exit status", "\u2192"}, "-"},
+      {"folder to move files to cannot be made",
+       {"session=" + dir.Write("in.ldm", "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\n"
+                                          "DataFolder=" + dir.Path() + "\r\nFilter=people.csv\r\nMoveFiles=-1\r\n"
+                                          "MoveToFolder=" + csv + "/done\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\n"
+                                          "DestTable=people\r\nDestFields=id#integer##|name#text##|born#date##\r\n"),
+        "sqlite_database=" + db, "logfile=" + log},
+       2, {"tabulon: MoveToFolder \"" + csv + "/done\" does not exist and cannot be created", "exit status 2"}, {},
+       "MoveToFolder \"" + csv + "/done\" does not exist and cannot be created"},
       {"script", {"sqlite_database=" + db, "dest_sql=" + script, "logfile=" + log}, 0,
        {script + ": script run", "exit status 0"}, {"tabulon: "}, "end execute sql."},
   };
