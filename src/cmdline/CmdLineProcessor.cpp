@@ -261,8 +261,12 @@ bool TCmdLineProcessor::SettleLog(const std::string& conflict) {
 }
 
 bool TCmdLineProcessor::Execute() {
-  if (!Init()) return false;
-  InstallStopSignals();
+  if (args_.empty()) return false;
+  InstallStopSignals();  // before the first message: standard error may be a broken pipe
+  if (!Init()) {
+    RemoveStopSignals();
+    return false;
+  }
   bool result = false;
   try {
     if (argumentsOk_)

@@ -29,10 +29,11 @@ void InstallStopSignals() {
   // SA_RESETHAND: the next signal of the kind meets the default action and ends
   // the process; SA_RESTART: file reads and writes go on undisturbed.
   for (int s : {SIGINT, SIGTERM}) SetAction(s, OnStopSignal, SA_RESETHAND | SA_RESTART);
+  SetAction(SIGPIPE, SIG_IGN, 0);
 }
 
 void RemoveStopSignals() {
-  for (int s : {SIGINT, SIGTERM}) SetAction(s, SIG_DFL, 0);
+  for (int s : {SIGINT, SIGTERM, SIGPIPE}) SetAction(s, SIG_DFL, 0);
 }
 
 int StopSignal() { return received; }

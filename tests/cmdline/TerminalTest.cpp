@@ -258,6 +258,27 @@ TEST_F(TerminalTest, OnATerminalTheSummaryFollowsTheClearedProgressLine) {
   EXPECT_EQ(Rows(), "20000");
 }
 
+// Standard error a pipe nobody reads any more: the messages are lost, the run is not.
+TEST_F(TerminalTest, StandardErrorWithoutAReaderDoesNotEndTheRun) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  std::string a1 = "session=" + session, a2 = "sqlite_database=" + db, a3 = "colour=blue";
+  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Rows(), "3");
+}
+
 TEST_F(TerminalTest, NoDisplayForTheDesktop) {
   const std::string message = "tabulon: no display to open the desktop window; run 'tabulon --help' for the command line\n";
   struct Case {
