@@ -27,6 +27,7 @@ TDialogHooks SetDialogHooks(const TDialogHooks& hooks) {
   if (hooks.Question) Hooks().Question = hooks.Question;
   if (hooks.InputQuery) Hooks().InputQuery = hooks.InputQuery;
   if (hooks.OpenFileName) Hooks().OpenFileName = hooks.OpenFileName;
+  if (hooks.SaveFileName) Hooks().SaveFileName = hooks.SaveFileName;
   if (hooks.FolderName) Hooks().FolderName = hooks.FolderName;
   return old;
 }
@@ -57,6 +58,16 @@ bool InputQuery(QWidget* parent, const QString& title, const QString& prompt, QS
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
   if (Hooks().OpenFileName) return Hooks().OpenFileName(parent, caption, dir, filter);
   return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        const QString& defaultSuffix) {
+  if (Hooks().SaveFileName) return Hooks().SaveFileName(parent, caption, dir, filter, defaultSuffix);
+  QFileDialog dialog(parent, caption, dir, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
 }
 
 QString AskFolderName(QWidget* parent, const QString& caption, const QString& dir) {

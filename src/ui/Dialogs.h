@@ -21,6 +21,11 @@ struct TDialogHooks {
   // An existing file; empty when cancelled. The filter is in Qt's form.
   std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)>
       OpenFileName;
+  // A file name to write (the file may exist); empty when cancelled. A name
+  // without extension gets `defaultSuffix`.
+  std::function<QString(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        const QString& defaultSuffix)>
+      SaveFileName;
   // An existing folder; empty when cancelled.
   std::function<QString(QWidget* parent, const QString& caption, const QString& dir)> FolderName;
 };
@@ -35,6 +40,8 @@ void ShowMessage(QWidget* parent, const QString& text);
 bool AskQuestion(QWidget* parent, const QString& title, const QString& text);
 bool InputQuery(QWidget* parent, const QString& title, const QString& prompt, QString& value);
 QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        const QString& defaultSuffix);
 QString AskFolderName(QWidget* parent, const QString& caption, const QString& dir);
 
 }  // namespace tabulon

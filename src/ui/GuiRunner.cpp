@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/MainForm.h"
+#include "ui/SqliteLogonForm.h"
 
 namespace tabulon {
 
@@ -76,6 +77,7 @@ int RunDesktop(TGranary& app) {
   // Long runs (imports, scripts) let the window repaint and take Stop clicks.
   SetMessagePump([] { QCoreApplication::processEvents(); });
   InstallCreateTableDialog();
+  InstallLogonDialog();
 
   TMainForm form;
   form.show();

@@ -51,6 +51,9 @@ TDialogScript::TDialogScript() {
   hooks.OpenFileName = [](QWidget*, const QString&, const QString&, const QString&) {
     return TakeFirst(current->Files);
   };
+  hooks.SaveFileName = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
+    return TakeFirst(current->SaveFiles);
+  };
   hooks.FolderName = [](QWidget*, const QString&, const QString&) { return TakeFirst(current->Folders); };
   SetDialogHooks(hooks);
 }

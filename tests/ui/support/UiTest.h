@@ -24,7 +24,8 @@ int RunUiTest(int argc, char** argv, const std::function<int(int, char**)>& exec
 
 // Answers the modal dialogs while it lives and records what they said. Questions
 // answer `QuestionAnswer`; input boxes take the next text of `Inputs` (cancelled
-// when none is left); file and folder choosers the next of `Files` / `Folders`.
+// when none is left); file, save and folder choosers the next of `Files` / `SaveFiles` /
+// `Folders`.
 class TDialogScript {
  public:
   TDialogScript();
@@ -37,6 +38,7 @@ class TDialogScript {
   QStringList Prompts;    // "title|prompt" of every input box
   QStringList Inputs;
   QStringList Files;
+  QStringList SaveFiles;  // answers of the save choosers
   QStringList Folders;
   bool QuestionAnswer = true;
 
