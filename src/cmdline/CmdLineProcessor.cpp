@@ -600,9 +600,12 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   SetCurrentConvertType(&session->ConvertTypeOptions());
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
-  executor->OnItemDone = [this](const TItemResult& r) {
+  TConvertSessionExecutor* running = executor.get();
+  executor->OnItemDone = [this, running](const TItemResult& r) {
     if (Console) Console->ClearProgress();
     if (OnItemDone) OnItemDone(r);
+    // Items too small to reach the loop's poll must not let the next ones start.
+    if (StopSignal() && !running->Stopped) running->Stop();
   };
   bool ok;
   {

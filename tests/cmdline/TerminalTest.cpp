@@ -279,6 +279,43 @@ TEST_F(TerminalTest, StandardErrorWithoutAReaderDoesNotEndTheRun) {
   EXPECT_EQ(Rows(), "3");
 }
 
+// Files without rows never reach the row loop where the stop is polled: the
+// signal still ends the folder run after the file at hand.
+TEST_F(TerminalTest, SignalStopsAFolderOfEmptyFilesBetweenFiles) {
+  ::mkdir(dir.File("empty").c_str(), 0755);
+  for (int i = 1; i <= 1000; ++i) dir.Write("empty/f" + std::to_string(i) + ".csv", "id,name,born\r\n");
+  std::string s = dir.Write("empty.ldm", "[Load]\r\nConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDestType=Table\r\n"
+                                         "DataFolder=" + dir.File("empty") + "\r\nFilter=*.csv\r\nSourceDelimiter=,\r\n"
+                                         "SourceHeader=-1\r\nDestTable=people\r\n"
+                                         "DestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#\r\n");
+  std::string errFile = dir.File("err.txt");
+  std::string a1 = "session=" + s, a2 = "sqlite_database=" + db, a3 = "logfile=" + log;
+  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  auto filesDone = [&] {
+    std::string text = test::ReadAll(log);
+    size_t n = 0;
+    for (size_t p = text.find("From File: "); p != std::string::npos; p = text.find("From File: ", p + 1)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 2000 && filesDone() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  size_t done = filesDone();
+  EXPECT_GE(done, 20u);
+  EXPECT_LT(done, 1000u) << "the files after the signal are not run";
+  std::string err = test::ReadAll(errFile);
+  EXPECT_NE(err.find("\nstopped by signal: 0 rows kept\nexit status 130: stopped by SIGINT\n"), std::string::npos) << err;
+}
+
 TEST_F(TerminalTest, NoDisplayForTheDesktop) {
   const std::string message = "tabulon: no display to open the desktop window; run 'tabulon --help' for the command line\n";
   struct Case {
