@@ -121,9 +121,24 @@ void TTxtReadParser::DetectDelimiter() {
   const std::string& line = firstLine_;
   const char32_t user = settings_.Delimiter;
   char32_t chosen = user;
+  // Text right after a closing quote is a value of its own, so a line of quoted
+  // values splits into several with any delimiter; only a delimiter that stands
+  // outside the quotes shows that it separates the line.
+  auto outsideQuotes = [&](char32_t d) {
+    bool inside = false;
+    for (size_t pos = 0; pos < line.size();) {
+      char32_t c = NextCodePoint(line, pos);
+      if (settings_.QuotedBy != 0 && c == settings_.QuotedBy)
+        inside = !inside;
+      else if (!inside && c == d)
+        return true;
+    }
+    return false;
+  };
   auto fieldsWith = [&](char32_t d) {
     Split(line, d, settings_.QuotedBy);
-    return values_.size();
+    size_t n = values_.size();
+    return n >= 2 && settings_.QuotedBy != 0 && !outsideQuotes(d) ? size_t{1} : n;
   };
   size_t fields = fieldsWith(chosen);
   auto choose = [&](char32_t d) {

@@ -298,7 +298,9 @@ TNumberNotation TNumberFormatParser::Notation(std::string_view text) const {
     }
   }
   if (allHex && letter) return {nfHex, false};
-  if (StartsWith(trimmed, "$") || StartsWith(trimmed, "US$")) return {nfDollar, false};
+  // A minus before the currency sign ("-$1,234.56") is a negative amount too.
+  std::string_view unsigned_ = StartsWith(trimmed, "-") ? trimmed.substr(1) : trimmed;
+  if (StartsWith(unsigned_, "$") || StartsWith(unsigned_, "US$")) return {nfDollar, false};
   if (StartsWith(trimmed, "NumberInt")) return {nfNumberInt, false};
   if (StartsWith(trimmed, "NumberLong")) return {nfNumberLong, false};
   // Texts that are no numbers keep the old comma rule: they fail later either way.
@@ -350,6 +352,7 @@ std::string TNumberFormatParser::Normalize(std::string_view text, TNumberFormat 
       } else {
         s.assign(amount);
       }
+      if (StartsWith(TrimView(text), "-") && !StartsWith(TrimView(s), "-")) s = "-" + std::string(TrimView(s));
       break;
     }
     case TNumberFormat::nfNumberInt:

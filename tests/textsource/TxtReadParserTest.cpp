@@ -81,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         TDetectCase{"IsoDateFunctionIsNoHeader", "isodate(x),v\n", U',', U',', false, 0, 2},
         TDetectCase{"HeaderByCountQuoted", "\"Row Count\",'total_sum'\n", U',', U',', true, U'"', 2},
         TDetectCase{"HeaderNameLowerCase", "first,lastname\n", U',', U',', true, 0, 2},
-        TDetectCase{"NoHeaderWord", "identity,named\n", U',', U',', false, 0, 2}),
+        TDetectCase{"NoHeaderWord", "identity,named\n", U',', U',', false, 0, 2},
+        // Quoted values: what follows a closing quote is no sign of the user's delimiter.
+        TDetectCase{"QuotedBar", "\"x\"|\"id\"|\"y\"\n\"1\"|\"2\"|\"3\"\n", U',', U'|', true, U'"', 3},
+        TDetectCase{"QuotedTab", "\"a b\"\t\"c\"\n", U',', U'\t', false, U'"', 2},
+        TDetectCase{"QuotedHash", "\"a\"#\"b\"#\"c\"\n", U',', U'#', false, U'"', 3},
+        TDetectCase{"QuotedCommaInsideBar", "\"a,b\"|\"c\"\n", U',', U'|', false, U'"', 2},
+        TDetectCase{"QuotedComma", "\"a|b\",\"c\"\n", U',', U',', false, U'"', 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TxtReadParserTest, HeaderMakesQuoteComeFromSecondLine) {

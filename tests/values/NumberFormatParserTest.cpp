@@ -55,6 +55,9 @@ const NumberCase kNumberCases[] = {
     {"HexDigits", ".", "FF", nfHex, "255", "255"},
     {"Dollar", ".", "$12.50", nfDollar, "12.50", "12.50"},
     {"UsDollar", ".", "US$7", nfDollar, "7", "7"},
+    {"MinusBeforeDollar", ".", "-$1,234.56", nfDollar, "-1234.56", "-1234.56"},
+    {"MinusBeforeUsDollar", ".", " -US$7 ", nfDollar, "-7", "-7"},
+    {"MinusAfterDollar", ".", "$-12.50", nfDollar, "-12.50", "-12.50"},
     {"NumberLong", ".", "NumberLong(42)", nfNumberLong, "42", "42"},
     {"SingleQuoted", ".", "'3.5'", nfNormal, "3.5", "3.5"},
     // The documented examples, comma system.
