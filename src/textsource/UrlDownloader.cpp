@@ -49,6 +49,24 @@ std::string UrlForDisplay(const std::string& url) {
   return url.substr(0, colon + 1) + "***" + url.substr(at);
 }
 
+namespace {
+
+struct TProgressHook {
+  const TDownloadOptions* Options;
+  bool Cancelled = false;
+};
+
+int TransferInfo(void* data, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* hook = static_cast<TProgressHook*>(data);
+  if (hook->Options->Progress && !hook->Options->Progress(static_cast<int64_t>(now), static_cast<int64_t>(total))) {
+    hook->Cancelled = true;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void DownloadUrlToFile(const std::string& url, const std::string& fileName, const TDownloadOptions& options) {
   GlobalInit();
   std::string tmp = fileName + ".part";
@@ -79,6 +97,12 @@ void DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tabulon");
+  TProgressHook hook{&options};
+  if (options.Progress) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hook);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
 
   CURLcode rc = curl_easy_perform(curl);
   long status = 0;
@@ -88,7 +112,9 @@ void DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
 
   std::string failure;
   std::string shown = UrlForDisplay(url);
-  if (rc != CURLE_OK) {
+  if (hook.Cancelled) {
+    failure = "Download cancelled";
+  } else if (rc != CURLE_OK) {
     std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);
     if (rc == CURLE_OPERATION_TIMEDOUT && text.find("too slow") != std::string::npos)
       text = "the transfer stalled: no data for " + std::to_string(options.StallSeconds) + " seconds";

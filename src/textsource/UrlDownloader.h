@@ -5,6 +5,8 @@
 // followed (at most 10).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tabulon {
@@ -16,6 +18,10 @@ struct TDownloadOptions {
   // transfer, so a server that stops sending cannot hold a scheduled run for ever.
   long StallSeconds = 30;
   long MaxRedirects = 10;
+  // Called from the transfer every so often with the bytes received and the total
+  // (0 while unknown); answering false cancels the download, which then fails with
+  // "Download cancelled" and leaves no file. Runs on the downloading thread.
+  std::function<bool(int64_t received, int64_t total)> Progress;
 };
 
 // Raises EError with the transfer's message on failure: an unreachable host, a

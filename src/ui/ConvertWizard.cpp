@@ -12,6 +12,7 @@
 #include "ui/ConvertSessionUIFactory.h"
 #include "ui/ConvertUIPackage.h"
 #include "ui/Dialogs.h"
+#include "ui/OpenUrlDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/SummaryDlg.h"
 
@@ -170,9 +171,14 @@ T1To1Wizard::T1To1Wizard(std::unique_ptr<TConvertTypeOptions> convertType, TConv
 bool T1To1Wizard::IsUrl() const { return convertType_->SourceStoreType == "Url"; }
 
 void T1To1Wizard::CreateSourcePages() {
-  if (IsUrl()) throw EError("Downloading a source from a URL is not available yet.");
+  if (IsUrl()) {
+    auto url = std::make_unique<TOpenUrlDlg>(convertType_->SourceType);
+    urlPage_ = url.get();
+    urlPage_->OnNext = [this](TWizardDlg* page) { UrlNext(page); };
+    AddPage(std::move(url));
+  }
   sourcePage_ = AddPage(convertType_->SourceType, "Source");
-  sourcePage_->HideBack();
+  if (!IsUrl()) sourcePage_->HideBack();
   sourcePage_->OnNext = [this](TWizardDlg* page) { SourceNext(page); };
 }
 
@@ -203,9 +209,27 @@ void T1To1Wizard::SourceNext(TWizardDlg* page) {
   GoNext(page, [this] { return config_->SourceSetController().IsInputValid(); });
 }
 
-void T1To1Wizard::UrlNext(TWizardDlg*) {}
+void T1To1Wizard::UrlNext(TWizardDlg* page) {
+  GoNext(page, [this] {
+    if (!urlPage_->IsDownloaded()) return false;
+    TSourceController& source = config_->SourceSetController().SourceController();
+    source.SetDataFile(urlPage_->GetFileName());
+    session_->SourceSetOptions().SourceOptions().SetParam("Url", urlPage_->GetUrl());
+    return true;
+  });
+}
 
-void T1To1Wizard::ShowLoadedSession() { TConvertWizard::ShowLoadedSession(); }
+void T1To1Wizard::ShowLoadedSession() {
+  if (!IsUrl()) {
+    TConvertWizard::ShowLoadedSession();
+    return;
+  }
+  TSourceOptions& source = session_->SourceSetOptions().SourceOptions();
+  urlPage_->SetUrl(source.GetParam("Url"));
+  urlPage_->SetFileName(source.GetParam("DataFile"));
+  closed_ = false;
+  ShowPage(urlPage_);
+}
 
 // ---- TNTo1Wizard ----
 
@@ -296,7 +320,12 @@ void RunWizard(QWidget* parent, std::unique_ptr<TConvertTypeOptions> type, const
 }  // namespace
 
 void ImportFromFile(QWidget* parent) {
-  RunWizard<T1To1Wizard>(parent, TConvertTypeOptions::CreateFromConvertType("TxtToTable"), std::string());
+  TSelectSourceFileTypeDlg ask(parent);
+  ask.exec();
+  if (!ask.Accepted()) return;
+  auto type = TConvertTypeOptions::CreateFromConvertType("TxtToTable");
+  type->SourceStoreType = ask.SourceFrom().toStdString();
+  RunWizard<T1To1Wizard>(parent, std::move(type), std::string());
 }
 
 void ImportFromFolder(QWidget* parent) {

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "app/Granary.h"
+#include "core/AppGlobals.h"
 #include "engine/MessagePump.h"
 #include "platform/Display.h"
 #include "platform/Errors.h"
+#include "session/SessionManager.h"
 #include "ui/CreateTableDlg.h"
+#include "ui/LogonBatchFileCreateDlg.h"
 #include "ui/MainForm.h"
 #include "ui/SqliteLogonForm.h"
+#include "ui/SessionSaveDlg.h"
 
 namespace tabulon {
 
@@ -78,6 +82,8 @@ int RunDesktop(TGranary& app) {
   SetMessagePump([] { QCoreApplication::processEvents(); });
   InstallCreateTableDialog();
   InstallLogonDialog();
+  RegisterBatchFileDialog();
+  if (TSessionManager* manager = AppSessionManager()) InstallSessionDialogs(*manager);
 
   TMainForm form;
   form.show();
