@@ -37,7 +37,7 @@ std::string PercentText(double percent) {
 
 // ---- TGUIProgressMonitor ----
 
-int TGUIProgressMonitor::RepaintInterval = 40;
+int TGUIProgressMonitor::RepaintInterval = 100;
 
 TGUIProgressMonitor::TGUIProgressMonitor(QProgressBar* bar, QLabel* message, QLabel* percent, QLabel* notice)
     : bar_(bar), message_(message), percent_(percent), notice_(notice) {
@@ -59,7 +59,9 @@ void TGUIProgressMonitor::PlaceBar(int64_t position) {
   if (openEnded_) bar_->setMaximum(static_cast<int>(std::min<int64_t>(position + 1, INT32_MAX)));
   int64_t p = std::clamp<int64_t>(position, 0, bar_->maximum());
   bar_->setValue(static_cast<int>(p));
-  bar_->repaint();
+  // Painted with the next batch of window messages (at most ~50 ms away during
+  // a run): painting here, offscreen or not, costs more than the rows between.
+  bar_->update();
 }
 
 void TGUIProgressMonitor::ShowPercent(int64_t position) {

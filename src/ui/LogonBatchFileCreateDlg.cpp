@@ -1,6 +1,7 @@
 #include "ui/LogonBatchFileCreateDlg.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,16 +99,19 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TComponent* owner)
   edtSchedule_ = new QLineEdit(pnlSchedule);
   edtSchedule_->setObjectName("edtSchedule");
   edtSchedule_->setToolTip(tr("Minute, hour, day of month, month, day of week"));
-  lblCronLine_ = Wrapped(pnlSchedule, "lblCronLine");
-  lblCronLine_->setFont(QFont("monospace"));
+  lblCronLine_ = new QLineEdit(pnlSchedule);
+  lblCronLine_->setObjectName("edtCronLine");
+  lblCronLine_->setReadOnly(true);
+  lblCronLine_->setFrame(false);
+  lblCronLine_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* every = new QHBoxLayout;
   every->addWidget(edtEvery_);
   every->addWidget(new QLabel(tr("at"), pnlSchedule));
   every->addWidget(edtAt_);
   every->addStretch();
   auto* sf = new QFormLayout(pnlSchedule);
-  sf->addRow(tr("&Every"), every);
-  sf->addRow(tr("Cron &fields"), edtSchedule_);
+  sf->addRow(tr("Every"), every);
+  sf->addRow(tr("Cron fields"), edtSchedule_);
   sf->addRow(tr("Line"), lblCronLine_);
 
   auto* btnOK = new QPushButton(tr("OK"), this);
@@ -210,6 +214,8 @@ void TLogonBatchFileCreateDlg::UpdateLine() {
   }
   try {
     lblCronLine_->setText(Q(CronLineFor(schedule, script)));
+    lblCronLine_->setCursorPosition(0);
+    lblCronLine_->setToolTip(lblCronLine_->text());
   } catch (const std::exception& e) {
     lblCronLine_->setText(Q(e.what()));
   }

@@ -63,7 +63,7 @@ class TLogonBatchFileCreateDlg : public QDialog, public TBatchFileCreateDlg {
   QLineEdit* edtEvery_;
   QTimeEdit* edtAt_;
   QLineEdit* edtSchedule_;
-  QLabel* lblCronLine_;
+  QLineEdit* lblCronLine_;
 };
 
 void RegisterBatchFileDialog();

@@ -61,19 +61,19 @@ TOpenUrlDlg::TOpenUrlDlg(const std::string& sourceType, QWidget* parent) : TWiza
 
   QGridLayout* g = WorkLayout();
   g->addWidget(lblUrl, 0, 0);
-  g->addWidget(edtUrl_, 0, 1);
-  g->addWidget(lblSaveTo, 1, 0);
-  g->addWidget(edtSaveTo_, 1, 1);
+  g->addWidget(edtUrl_, 1, 0);
+  g->addWidget(lblSaveTo, 2, 0);
+  g->addWidget(edtSaveTo_, 3, 0);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnDownload_);
   buttons->addWidget(btnCancelDownload_);
   buttons->addStretch();
-  g->addLayout(buttons, 2, 1);
-  g->addWidget(pbDownload_, 3, 1);
-  g->addWidget(lblDownload_, 4, 1);
-  g->addWidget(lblProblem_, 5, 0, 1, 2);
-  g->setRowStretch(6, 1);
-  g->setColumnStretch(1, 1);
+  g->addLayout(buttons, 4, 0);
+  g->addWidget(pbDownload_, 5, 0);
+  g->addWidget(lblDownload_, 6, 0);
+  g->addWidget(lblProblem_, 7, 0);
+  g->setRowStretch(8, 1);
+  g->setColumnStretch(0, 1);
 
   connect(btnDownload_, &QPushButton::clicked, this, &TOpenUrlDlg::Download);
   connect(btnCancelDownload_, &QPushButton::clicked, this, &TOpenUrlDlg::CancelDownload);

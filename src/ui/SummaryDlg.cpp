@@ -72,6 +72,7 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
     grdPreview->setObjectName("grdPreview");
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPreview->verticalHeader()->hide();
+    grdPreview->verticalHeader()->setDefaultSectionSize(grdPreview->fontMetrics().height() + 6);
     grdPreview->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     auto* Label2 = MakeLabel(w, "Label2", tr("&Preview"), grdPreview);
     g->addWidget(Label2, row++, 0, 1, 2);
