@@ -7,6 +7,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/Utf8.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/FileLineCountCache.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -105,9 +106,13 @@ void TBlockTextReader::Open(const std::string& fileName) {
   // One open serves the mark, the size and the reading, so a file replaced or
   // removed in between cannot give a mark of one file and the text of another.
   auto file = std::make_unique<TFileByteStream>(fileName);
-  char head[3];
+  char head[4];
   size_t n = file->ReadAt(0, head, sizeof head);
   std::string bom = BomFromBytes(std::string_view(head, n));
+  lastWrite_ = file->LastWriteTime();
+  openSize_ = file->Size();
+  tally_ = TLineFeedTally(LineFeedUnitOf(std::string_view(head, n)));
+  tallied_ = file->Size() == 0;
   std::unique_ptr<TMemoryByteStream> memory;
   if (file->Size() < limits_.MemoryCopyLimit) {
     memory = std::make_unique<TMemoryByteStream>(file->ReadAll());
@@ -120,7 +125,33 @@ void TBlockTextReader::Open(const std::string& fileName) {
   memory_ = std::move(memory);
   LogFallback = true;
   loggedFallback_ = false;
+  // The first block serves the encoding guess and the checks of the head, and
+  // stays in the window for the first lines.
+  ReadMore();
   SetEncodingName(kEncodingAutoDetect);
+}
+
+void TBlockTextReader::Tally(int64_t offset, const char* data, size_t n) {
+  const int64_t done = tally_.Bytes();
+  if (tallied_ || offset > done || offset + static_cast<int64_t>(n) <= done) return;
+  size_t skip = static_cast<size_t>(done - offset);
+  tally_.Add(data + skip, n - skip);
+  if (tally_.Bytes() >= fileSize_) {
+    tallied_ = true;
+    // A file that shrank while it was read is not the file the stamp names.
+    if (fileSize_ == openSize_) TFileLineCountCache::Remember(fileName_, tally_.Lines(), lastWrite_, static_cast<uint64_t>(openSize_));
+  }
+}
+
+int64_t TBlockTextReader::LineCountEstimate() const {
+  if (tallied_) return tally_.Lines();
+  const int64_t bytes = tally_.Bytes();
+  if (bytes <= 0) return fileSize_ == 0 ? 0 : -1;
+  const int64_t feeds = tally_.Feeds();
+  // The rest of the file is taken to hold lines as dense as the part read.
+  long double projected = static_cast<long double>(feeds) * static_cast<long double>(fileSize_) / static_cast<long double>(bytes);
+  int64_t estimate = static_cast<int64_t>(projected) + 1;
+  return std::max(estimate, feeds + 1);
 }
 
 void TBlockTextReader::SetEncodingName(const std::string& name) {
@@ -160,6 +191,7 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
 std::string TBlockTextReader::HeadBytes(size_t n) const {
   n = static_cast<size_t>(std::min<int64_t>(fileSize_, static_cast<int64_t>(n)));
   if (memory_) return std::string(memory_->Bytes().data(), n);
+  if (winStart_ == 0 && winLen_ >= n) return std::string(raw_.data(), n);
   std::string bytes(n, '\0');
   bytes.resize(file_ ? file_->ReadAt(0, bytes.data(), n) : 0);
   return bytes;
@@ -173,6 +205,8 @@ std::string TBlockTextReader::GuessWithoutMark() const {
   std::string_view head;
   if (memory_) {
     head = std::string_view(memory_->Bytes().data(), n);
+  } else if (winStart_ == 0 && winLen_ >= n) {
+    head = std::string_view(raw_.data(), n);
   } else {
     copy = HeadBytes(n);
     head = copy;
@@ -197,8 +231,14 @@ void TBlockTextReader::SetStartPosition(int64_t position) {
 }
 
 void TBlockTextReader::Reset() {
-  winStart_ = startPosition_;
-  winLen_ = 0;
+  // Bytes already in the window from the start position are used again, not read again.
+  if (winStart_ == startPosition_ && (file_ || memory_)) {
+    rescan_ = winLen_ > 0;
+  } else {
+    winStart_ = startPosition_;
+    winLen_ = 0;
+    rescan_ = false;
+  }
   consumed_ = 0;
   pendingCr_ = false;
   firstFill_ = true;
@@ -208,7 +248,7 @@ void TBlockTextReader::Reset() {
   currentLine_.clear();
   lineNo_ = 0;
   fallbackLine_ = 0;
-  if (raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
+  if (winLen_ == 0 && raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
   if (decoded_.size() > 8 * limits_.BlockSize) std::string().swap(decoded_);
 }
 
@@ -225,11 +265,13 @@ bool TBlockTextReader::ReadMore() {
   if (readPos >= fileSize_) return false;
   size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(limits_.BlockSize), fileSize_ - readPos));
   if (memory_) {
+    Tally(readPos, memory_->Bytes().data() + readPos, want);
     winLen_ += want;
     return true;
   }
   if (raw_.size() < winLen_ + want) raw_.resize(std::max(winLen_ + want, raw_.size() * 2));
   size_t n = file_->ReadAt(readPos, raw_.data() + winLen_, want);
+  Tally(readPos, raw_.data() + winLen_, n);
   winLen_ += n;
   if (n < want) fileSize_ = readPos + static_cast<int64_t>(n);  // the file shrank while open
   return n > 0;
@@ -271,7 +313,8 @@ void TBlockTextReader::FillBlock() {
   // block hold no break, so only new bytes are searched.
   size_t skip = 0;
   bool crChecked = !pendingCr_;
-  size_t scanned = winLen_ & ~(unit - 1);
+  size_t scanned = rescan_ ? 0 : winLen_ & ~(unit - 1);
+  rescan_ = false;
   size_t cut;
   bool endsAtBreak = false;
   for (;;) {

@@ -1,13 +1,17 @@
 // TBlockTextReader: a text file of any size and encoding as a stream of decoded
 // UTF-8 lines.
 //
-// Read this first. The file is read in blocks of about 4 MiB (files under 100 MiB
-// are first copied whole into memory). Each block is cut right after its last line
+// Read this first. The file is read in blocks of about 4 MiB with pread into a
+// sliding window, whatever its size (a whole-file copy would cost its size in
+// memory). Each block is cut right after its last line
 // break (LF, or CR for files that end lines with CR alone), so a block always holds
 // whole lines and no multi-byte character is ever split: the bytes after the cut wait
 // for the next block. A line longer than a block makes its block grow in block-size
 // steps until a break (or the end of the file) turns up. The one state carried from
 // block to block is a CR at the very end of a block, whose LF may open the next one.
+// The bytes are counted into lines as they are read, so the one pass that reads
+// the file also gives its line count (remembered in the line count cache), and a
+// Reset while the first block is still in the window reads nothing again.
 //
 // A block is decoded as a whole, never a character at a time through a virtual call:
 // "UTF-8" blocks are validated and cut in place (no copy at all), ANSI blocks that are
@@ -33,6 +37,7 @@
 
 #include "platform/Errors.h"
 #include "textsource/ByteStream.h"
+#include "textsource/TxtFileLineCounter.h"
 
 namespace tabulon {
 
@@ -49,7 +54,7 @@ class ETextDecodeError : public EError {
 // push every boundary case into tiny files.
 struct TBlockTextReaderLimits {
   size_t BlockSize = 4194304;            // bytes read per step (4 MiB)
-  int64_t MemoryCopyLimit = 104857600;   // files smaller than this are copied whole into memory
+  int64_t MemoryCopyLimit = 0;           // files smaller than this are copied whole into memory (tests)
   size_t MaxLineBytes = 268435456;       // longest line accepted (256 MiB of raw bytes)
 };
 
@@ -112,6 +117,13 @@ class TBlockTextReader {
   // progress (never the decoded length, which differs for UTF-16).
   int64_t BytePosition() const { return winStart_ + static_cast<int64_t>(consumed_); }
 
+  // The file's line count as the line counter gives it: exact once every byte
+  // has been read (it is then remembered in the line count cache too), before
+  // that projected from the bytes read so far (never below the lines already
+  // seen); -1 before anything was read.
+  int64_t LineCountEstimate() const;
+  bool LineCountExact() const { return tallied_; }
+
  private:
   enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -120,6 +132,7 @@ class TBlockTextReader {
   bool LineInBuffer() const { return linePos_ < text_.size() || markOnlyLine_; }
   const char* WindowData() const;
   bool ReadMore();
+  void Tally(int64_t offset, const char* data, size_t n);
   size_t FindLastBreak(const char* data, size_t from, size_t to) const;
   void FillBlock();
   void DecodeBlock(std::string_view raw, int64_t rawOffset);
@@ -155,6 +168,11 @@ class TBlockTextReader {
   size_t winLen_ = 0;
   size_t consumed_ = 0;
   bool pendingCr_ = false;  // the last block ended with CR
+  bool rescan_ = false;     // the window was kept by Reset: its breaks are not known yet
+  TLineFeedTally tally_;    // line feeds of the bytes [0, tally_.Bytes()) of the file
+  bool tallied_ = false;    // the tally covers the whole file
+  int64_t lastWrite_ = 0;   // the file's stamp at Open, for the line count cache
+  int64_t openSize_ = 0;
   bool firstFill_ = true;
 
   std::string decoded_;    // text of a block that could not be used in place

@@ -36,6 +36,8 @@ class TFileByteStream : public TByteStream {
   TFileByteStream& operator=(const TFileByteStream&) = delete;
 
   const std::string& FileName() const { return fileName_; }
+  // The file's last-write time when it was opened (nanoseconds since the epoch).
+  int64_t LastWriteTime() const { return lastWrite_; }
   int64_t Size() const override { return size_; }
   int64_t Position() const override { return position_; }
   void Seek(int64_t position) override;
@@ -49,6 +51,7 @@ class TFileByteStream : public TByteStream {
   std::string fileName_;
   int fd_ = -1;
   int64_t size_ = 0;
+  int64_t lastWrite_ = 0;
   int64_t position_ = 0;
 };
 

@@ -61,4 +61,20 @@ int64_t TFileLineCountCache::LineCount(const std::string& fileName) {
   return count;
 }
 
+int64_t TFileLineCountCache::CachedLineCount(const std::string& fileName) {
+  TCache& cache = Cache();
+  const TStamp stamp = StampOf(fileName);
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto it = cache.entries.find(fileName);
+  if (it != cache.entries.end() && it->second.stamp == stamp && stamp.lastWrite != 0) return it->second.count;
+  return -1;
+}
+
+void TFileLineCountCache::Remember(const std::string& fileName, int64_t count, int64_t lastWrite, uint64_t size) {
+  if (lastWrite == 0) return;
+  TCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.entries[fileName] = TEntry{count, TStamp{lastWrite, size}};
+}
+
 }  // namespace tabulon

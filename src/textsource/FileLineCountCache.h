@@ -15,6 +15,12 @@ class TFileLineCountCache {
   // case-sensitive). Raises what CountFileLines raises. Safe to call from several
   // threads.
   static int64_t LineCount(const std::string& fileName);
+  // The remembered count of the unchanged file, without counting; -1 when there is none.
+  static int64_t CachedLineCount(const std::string& fileName);
+  // Remembers a count taken by a reader on its way through the file; lastWrite
+  // and size are the file's as the reader opened it, so a file changed since is
+  // counted again.
+  static void Remember(const std::string& fileName, int64_t count, int64_t lastWrite, uint64_t size);
 };
 
 }  // namespace tabulon

@@ -22,7 +22,12 @@ void TFileReader::SetFileName(const std::string& name) {
   }
   if (FileSize(name) == 0) throw EError("The file is empty: " + name);
   fileName_ = name;
-  lineCount_ = CountsLines() ? TFileLineCountCache::LineCount(name) : 0;
+  lineCount_ = CountsLines() ? TFileLineCountCache::CachedLineCount(name) : 0;
+}
+
+int64_t TFileReader::LineCount() {
+  if (lineCount_ < 0) lineCount_ = TFileLineCountCache::LineCount(fileName_);
+  return lineCount_;
 }
 
 int TFileReader::ColumnCount() {
@@ -65,7 +70,7 @@ std::string TFileReader::SizeText(uint64_t bytes) {
   return buf;
 }
 
-void TFileReader::WriteOpeningLog() {
+void TFileReader::WriteOpeningLog(int64_t lines, bool exact) {
   if (TDebugHelper::IsLogged(fileName_)) return;
   TDebugHelper::MarkLogged(fileName_);
   TLogger& log = TLog::Global();
@@ -75,7 +80,7 @@ void TFileReader::WriteOpeningLog() {
   } catch (const std::exception&) {
     // The open that follows reports a vanished file.
   }
-  if (CountsLines()) log.Debug(std::to_string(lineCount_) + " lines");
+  if (CountsLines()) log.Debug((exact ? "" : "about ") + std::to_string(lines) + " lines");
 }
 
 }  // namespace tabulon

@@ -19,10 +19,13 @@ class TFileReader : public TDataReader {
   // Fails with "Can not find file: " + name (or "no file name is given"), with
   // "Can not read file: " + name + " is a folder, not a regular file" (a device, a
   // pipe …), or "The file is empty: " + name; else stores the name and, when
-  // CountsLines, takes the line count.
+  // CountsLines, takes the line count if the line count cache knows it (the file
+  // is not read for it here: the reader counts its lines on its way through, see
+  // RecordCount).
   void SetFileName(const std::string& name);
   const std::string& FileName() const { return fileName_; }
-  int64_t LineCount() const { return lineCount_; }
+  // The file's line count: from the cache, counted when the cache has none.
+  int64_t LineCount();
 
   bool AddFileNameColumn = false;
   bool FileNameWithoutExt = false;
@@ -47,11 +50,12 @@ class TFileReader : public TDataReader {
   static std::string SizeText(uint64_t bytes);
 
  protected:
-  // Logs the file's name, size and line count the first time it is opened in this process.
-  void WriteOpeningLog();
+  // Logs the file's name, size and line count (`lines`; marked "about" when
+  // `exact` is false) the first time it is opened in this process.
+  void WriteOpeningLog(int64_t lines, bool exact);
 
   std::string fileName_;
-  int64_t lineCount_ = 0;
+  int64_t lineCount_ = 0;  // -1: not known yet
   std::vector<std::string> columnNames_;
 
  private:

@@ -81,10 +81,22 @@ bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
 std::string TSourceOptions::Describe() const { return TDataConvertModel::Describe() + "\r\nSource:" + SourceName(); }
 
 void TSourceOptions::Refresh() {
+  TableStruct().Clear();
+  try {
+    PrepareReader();
+  } catch (...) {
+    SourceColumnNames.clear();
+    SampleRows.clear();
+    sampleKey_.clear();
+    throw;
+  }
+  // Loading a session, preparing its item and the run each ask for the sample:
+  // the source is read for it once.
+  std::string key = SampleKey();
+  if (!key.empty() && key == sampleKey_) return;
+  sampleKey_.clear();
   SourceColumnNames.clear();
   SampleRows.clear();
-  TableStruct().Clear();
-  PrepareReader();
   TDataReader* r = Reader();
   r->OpenFirst(10);
   try {
@@ -104,6 +116,7 @@ void TSourceOptions::Refresh() {
     throw;
   }
   r->Close();
+  sampleKey_ = key;
 }
 
 TDataReader* TSourceOptions::DataReader() {

@@ -40,7 +40,8 @@ class TSourceOptions : public TDataConvertModel {
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;
   bool SameAs(const TDataConvertModel& other) const override;
-  // Re-reads the column names and the sample rows through the reader.
+  // Re-reads the column names and the sample rows through the reader (unless
+  // SampleKey says the sample it holds was read from the same source the same way).
   void Refresh() override;
   std::string Describe() const override;
 
@@ -64,6 +65,11 @@ class TSourceOptions : public TDataConvertModel {
   virtual void SetSourcePath(const std::string& path) = 0;
   virtual void SetParam(const std::string& name, const std::string& value) = 0;
   virtual std::string GetParam(const std::string& name) const = 0;
+  // What the sample read by Refresh depends on (the source as it is on disk and
+  // how it is read), taken after the reader is configured: while it stays the
+  // same, Refresh keeps the sample it has instead of reading the source again.
+  // Empty: always read.
+  virtual std::string SampleKey() const { return std::string(); }
 
   // Refresh, check the selection, select all when nothing is chosen, hand the
   // names to the table structure, configure the reader.
@@ -88,6 +94,7 @@ class TSourceOptions : public TDataConvertModel {
   std::unique_ptr<TDataReader> reader_;
   std::unique_ptr<TTableStruct> tableStruct_;
   TPartColumnDataReaderAdapter columnAdapter_;
+  std::string sampleKey_;  // SampleKey of the sample held; empty: none
 };
 
 }  // namespace tabulon

@@ -62,48 +62,80 @@ size_t CountUnits(const unsigned char* p, size_t n, unsigned char first, unsigne
 
 }  // namespace
 
+TLineFeedUnit LineFeedUnitOf(std::string_view head) {
+  std::string bom = BomFromBytes(head);
+  std::string name = !bom.empty() ? BomToEncodingName(bom) : std::string(kEncodingUtf8);
+  if (bom.empty() && head.size() >= 4) {
+    if (head[0] == 0 && head[2] == 0)
+      name = kEncodingUnicodeBigEndian;
+    else if (head[1] == 0 && head[3] == 0)
+      name = kEncodingUnicode;
+  }
+  if (name == kEncodingUnicode) return TLineFeedUnit::Utf16LE;
+  if (name == kEncodingUnicodeBigEndian) return TLineFeedUnit::Utf16BE;
+  return TLineFeedUnit::Byte;
+}
+
+void TLineFeedTally::Add(const char* data, size_t n) {
+  if (n == 0) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  if (unit_ == TLineFeedUnit::Byte) {
+    feeds_ += static_cast<int64_t>(CountBytes(p, n, 0x0A));
+  } else {
+    const unsigned char first = unit_ == TLineFeedUnit::Utf16BE ? 0x00 : 0x0A;
+    const unsigned char second = unit_ == TLineFeedUnit::Utf16BE ? 0x0A : 0x00;
+    size_t i = 0;
+    if (total_ & 1) {  // the second byte of a unit cut by the previous piece
+      feeds_ += last2_[1] == first && p[0] == second;
+      i = 1;
+    }
+    feeds_ += static_cast<int64_t>(CountUnits(p + i, n - i, first, second));
+  }
+  if (n >= 2) {
+    last2_[0] = p[n - 2];
+    last2_[1] = p[n - 1];
+  } else {
+    last2_[0] = last2_[1];
+    last2_[1] = p[0];
+  }
+  total_ += static_cast<int64_t>(n);
+}
+
+int64_t TLineFeedTally::Lines() const {
+  // The last line counts even without a line break at its end.
+  int64_t count = feeds_;
+  if (total_ == 0) return count;
+  if (unit_ != TLineFeedUnit::Byte) {
+    const unsigned char first = unit_ == TLineFeedUnit::Utf16BE ? 0x00 : 0x0A;
+    const unsigned char second = unit_ == TLineFeedUnit::Utf16BE ? 0x0A : 0x00;
+    if (total_ < 2 || last2_[0] != first || last2_[1] != second) ++count;
+  } else if (last2_[1] != 0x0A) {
+    bool nulAfterBreak = last2_[1] == 0x00 && (total_ == 1 || last2_[0] == 0x0A);
+    if (!nulAfterBreak) ++count;
+  }
+  return count;
+}
+
 int64_t TTxtFileLineCounter::Count() const {
   const std::string encoding = DetectFileEncoding(fileName_);
-  const bool wide = encoding == kEncodingUnicode || encoding == kEncodingUnicodeBigEndian;
-  const unsigned char first = encoding == kEncodingUnicodeBigEndian ? 0x00 : 0x0A;
-  const unsigned char second = encoding == kEncodingUnicodeBigEndian ? 0x0A : 0x00;
-
+  const TLineFeedUnit unit = encoding == kEncodingUnicode            ? TLineFeedUnit::Utf16LE
+                             : encoding == kEncodingUnicodeBigEndian ? TLineFeedUnit::Utf16BE
+                                                                     : TLineFeedUnit::Byte;
   std::unique_ptr<TFileByteStream> file;
   try {
     file = std::make_unique<TFileByteStream>(fileName_);
   } catch (const EFOpenError&) {
     return 0;
   }
-  auto buffer = std::make_unique<unsigned char[]>(kReadSize);
-  char* buf = reinterpret_cast<char*>(buffer.get());
-  int64_t count = 0;
-  unsigned char last2[2] = {0, 0};  // the last two bytes of the file
-  int64_t total = 0;
+  auto buffer = std::make_unique<char[]>(kReadSize);
+  TLineFeedTally tally(unit);
   for (;;) {
-    // Reads are of even length, so two-byte units stay at even offsets of each read.
-    size_t n = file->Read(buf, kReadSize);
+    size_t n = file->Read(buffer.get(), kReadSize);
     if (n == 0) break;
-    count += static_cast<int64_t>(wide ? CountUnits(buffer.get(), n, first, second)
-                                       : CountBytes(buffer.get(), n, 0x0A));
-    if (n >= 2) {
-      last2[0] = buffer[n - 2];
-      last2[1] = buffer[n - 1];
-    } else {
-      last2[0] = last2[1];
-      last2[1] = buffer[0];
-    }
-    total += static_cast<int64_t>(n);
+    tally.Add(buffer.get(), n);
     if (n < kReadSize) break;
   }
-  // The last line counts even without a line break at its end.
-  if (total == 0) return count;
-  if (wide) {
-    if (total < 2 || last2[0] != first || last2[1] != second) ++count;
-  } else if (last2[1] != 0x0A) {
-    bool nulAfterBreak = last2[1] == 0x00 && (total == 1 || last2[0] == 0x0A);
-    if (!nulAfterBreak) ++count;
-  }
-  return count;
+  return tally.Lines();
 }
 
 int64_t CountFileLines(const std::string& fileName) {

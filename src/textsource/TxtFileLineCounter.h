@@ -2,8 +2,10 @@
 // The count is the record estimate readers give before they have read the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tabulon {
 
@@ -27,6 +29,34 @@ class TTxtFileLineCounter {
 
  private:
   std::string fileName_;
+};
+
+// How line feeds are counted: by the encoding DetectFileEncoding gives the file.
+enum class TLineFeedUnit { Byte, Utf16LE, Utf16BE };
+
+// The unit for a file that starts with `head` (its first 4 bytes, or all of a
+// shorter file): the same answer DetectFileEncoding gives.
+TLineFeedUnit LineFeedUnitOf(std::string_view head);
+
+// The line count of a file fed in order, piece by piece, in pieces of any size:
+// the same count TTxtFileLineCounter gives, so a reader that goes through the
+// whole file anyway counts its lines on the way instead of a scan of its own.
+class TLineFeedTally {
+ public:
+  explicit TLineFeedTally(TLineFeedUnit unit = TLineFeedUnit::Byte) : unit_(unit) {}
+  void Add(const char* p, size_t n);
+  // Bytes fed so far.
+  int64_t Bytes() const { return total_; }
+  // Line feeds seen so far.
+  int64_t Feeds() const { return feeds_; }
+  // The line count when the bytes fed are the whole file.
+  int64_t Lines() const;
+
+ private:
+  TLineFeedUnit unit_;
+  int64_t feeds_ = 0;
+  int64_t total_ = 0;
+  unsigned char last2_[2] = {0, 0};
 };
 
 // Makes a counter for the file, counts, frees it.

@@ -49,9 +49,12 @@ void TTxtReader::Restart() {
 }
 
 void TTxtReader::Open() {
-  WriteOpeningLog();
   lines_ = std::make_unique<TBlockTextReader>();
   lines_->Open(fileName_);
+  if (lineCount_ >= 0 || !CountsLines())
+    WriteOpeningLog(lineCount_, true);
+  else
+    WriteOpeningLog(lines_->LineCountEstimate(), lines_->LineCountExact());
   // The sample and the run each read the file: the run logs its ANSI line.
   lines_->LogFallback = !sampling_;
   lines_->SetEncodingName(encodingName_);
@@ -204,7 +207,17 @@ int64_t TTxtReader::GotoIndex(int64_t index) {
   return CurrentIndex();
 }
 
-int64_t TTxtReader::RecordCount() { return lineCount_ - startRow_ - (HasHeader() ? 1 : 0) + 1; }
+// Without a count from the cache, the open file's own: exact once it has been read
+// to its end (small files at once), projected from the part read before that.
+int64_t TTxtReader::RecordCount() {
+  int64_t lines = lineCount_;
+  if (lines < 0 && lines_) {
+    lines = lines_->LineCountEstimate();
+    if (lines_->LineCountExact()) lineCount_ = lines;
+  }
+  if (lines < 0) lines = LineCount();
+  return lines - startRow_ - (HasHeader() ? 1 : 0) + 1;
+}
 
 const std::string& TTxtReader::ColumnValueNoFileName(int index) {
   if (index >= 0 && static_cast<size_t>(index) < values_.size()) return values_[static_cast<size_t>(index)];

@@ -1,6 +1,7 @@
 #include "textsource/TxtSourceOptions.h"
 
 #include "core/RttiUtil.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"
@@ -54,6 +55,24 @@ TDataReader* TTxtSourceOptions::ConfigReader() {
   if (Is1To1() && !FileChoice.FileName.empty()) ParseOptions.FileName = FileChoice.FileName;
   ParseOptions.ConfigReader(static_cast<TTxtReader&>(*Reader()));
   return Reader();
+}
+
+std::string TTxtSourceOptions::SampleKey() const {
+  auto* r = dynamic_cast<const TTxtReader*>(reader_.get());
+  if (!r || r->FileName().empty()) return std::string();
+  std::string key;
+  try {
+    key = r->FileName() + '\n' + std::to_string(FileSize(r->FileName())) + '\n' +
+          std::to_string(FileLastWriteTime(r->FileName()));
+  } catch (const std::exception&) {
+    return std::string();
+  }
+  key += '\n' + r->EncodingName() + '\n' + std::to_string(r->StartRow()) + '\n' +
+         std::to_string(static_cast<uint32_t>(r->Delimiter())) + '\n' +
+         std::to_string(static_cast<uint32_t>(r->QuotedBy())) + '\n' + (r->HasHeader() ? "h" : "-") +
+         (r->MultiLine() ? "m" : "-") + (r->AddFileNameColumn ? "f" : "-") + (r->FileNameWithoutExt ? "x" : "-") +
+         '\n' + std::to_string(r->ConfiguredColumnCount()) + '\n' + AnsiCodePage().Name();
+  return key;
 }
 
 void RegisterTextSourceClasses() {

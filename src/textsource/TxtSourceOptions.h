@@ -25,6 +25,8 @@ class TTxtSourceOptions : public TFileSourceOptions {
   std::unique_ptr<TDataReader> CreateReader() override;
   TDataReader* ConfigReader() override;
   bool HasColumnNames() const override { return ParseOptions.Header; }
+  // The file's name, size and last-write time, the reader's settings and the code page.
+  std::string SampleKey() const override;
 };
 
 // Makes the text source classes known to the class registry (a start-up action).

@@ -42,7 +42,7 @@ TBlockTextReaderLimits Limits(size_t block, int64_t memoryCopyLimit) {
 
 const std::vector<TLayout>& Layouts() {
   static const std::vector<TLayout> layouts{
-      {"whole", TBlockTextReaderLimits{}},   {"streamed", Limits(4194304, 0)}, {"memory1", Limits(1, 1 << 30)},
+      {"whole", Limits(4194304, 1 << 30)},   {"streamed", TBlockTextReaderLimits{}}, {"memory1", Limits(1, 1 << 30)},
       {"stream1", Limits(1, 0)},             {"stream2", Limits(2, 0)},        {"stream3", Limits(3, 0)},
       {"memory7", Limits(7, 1 << 30)},       {"stream7", Limits(7, 0)},
   };
@@ -432,6 +432,34 @@ TEST(BlockTextReaderTest, ResetAndStartPosition) {
     r.SetStartPosition(1000);
     EXPECT_EQ(r.StartPosition(), r.FileSize());
     EXPECT_FALSE(r.HasMoreLines());
+  }
+}
+
+// A Reset keeps the bytes of the window when it still starts at the start
+// position; after any number of lines read, the lines read again are the same.
+TEST(BlockTextReaderTest, ResetAfterAnyNumberOfLinesReadsTheSameLines) {
+  test::TTempDir dir;
+  std::mt19937 rng(11);
+  std::string text = kMark;
+  for (int i = 0; i < 60; ++i) text += std::string(rng() % 9, 'a' + i % 26) + (i % 3 ? "\r\n" : "\n");
+  std::string f = dir.Write("reset.csv", text);
+  for (const TLayout& layout : Layouts()) {
+    TLines all = ReadLines(f, "UTF-8", layout.limits);
+    for (size_t k : {0u, 1u, 2u, 5u, 30u, 60u}) {
+      TBlockTextReader r(layout.limits);
+      r.Open(f);
+      r.SetEncodingName("UTF-8");
+      for (size_t i = 0; i < k; ++i) r.ReadLine();
+      r.Reset();
+      TLines again;
+      while (r.HasMoreLines()) {
+        r.ReadLine();
+        again.push_back(r.CurrentLine());
+      }
+      EXPECT_EQ(again, all) << layout.name << " after " << k << " lines";
+      EXPECT_TRUE(r.LineCountExact());
+      EXPECT_EQ(r.LineCountEstimate(), 60) << layout.name;
+    }
   }
 }
 

@@ -36,6 +36,35 @@ TEST_P(LineCountTest, Counts) {
   EXPECT_EQ(CountFileLines(f), GetParam().lines);
 }
 
+// A reader counts on its way through the file: fed in pieces of any size, the
+// tally must give the scan's count.
+TEST_P(LineCountTest, TallyInPiecesCountsTheSame) {
+  const std::string& bytes = GetParam().bytes;
+  for (size_t piece : {1u, 2u, 3u, 7u, 1000u}) {
+    TLineFeedTally tally(LineFeedUnitOf(std::string_view(bytes).substr(0, 4)));
+    for (size_t i = 0; i < bytes.size(); i += piece) tally.Add(bytes.data() + i, std::min(piece, bytes.size() - i));
+    EXPECT_EQ(tally.Lines(), GetParam().lines) << "pieces of " << piece;
+    EXPECT_EQ(tally.Bytes(), static_cast<int64_t>(bytes.size()));
+  }
+}
+
+// The reader that reads the file to its end knows its line count exactly, the
+// same as the scan, and leaves it in the cache for the next reader.
+TEST_P(LineCountTest, ReaderCountsOnItsWay) {
+  test::TTempDir dir;
+  std::string f = dir.Write("c.txt", GetParam().bytes);
+  for (size_t block : {1u, 3u, 4194304u}) {
+    TBlockTextReaderLimits limits;
+    limits.BlockSize = block;
+    TBlockTextReader r(limits);
+    r.Open(f);
+    while (r.HasMoreLines()) r.ReadLine();
+    EXPECT_TRUE(r.LineCountExact()) << block;
+    EXPECT_EQ(r.LineCountEstimate(), GetParam().lines) << block;
+  }
+  if (!GetParam().bytes.empty()) EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), GetParam().lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineCountTest,
     testing::Values(TCountCase{"Empty", "", 0}, TCountCase{"NoBreak", "a", 1}, TCountCase{"FinalLf", "a\n", 1},
@@ -83,6 +112,33 @@ TEST(LineCounterTest, AgreesWithReaderOnLargeFiles) {
       }
     }
   }
+}
+
+TEST(LineCounterTest, EstimateBeforeTheEndIsProjectedAndNeverBelowWhatWasSeen) {
+  test::TTempDir dir;
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i % 10) + "\r\n";  // 7 bytes a line
+  std::string f = dir.Write("e.csv", text);
+  TBlockTextReaderLimits limits;
+  limits.BlockSize = 700;
+  TBlockTextReader r(limits);
+  r.Open(f);
+  EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), -1);  // opening counts nothing ahead
+  r.ReadLine();
+  EXPECT_FALSE(r.LineCountExact());
+  EXPECT_NEAR(static_cast<double>(r.LineCountEstimate()), 1000.0, 2.0);
+  int64_t n = 1;
+  while (r.HasMoreLines()) {
+    r.ReadLine();
+    ++n;
+    ASSERT_GE(r.LineCountEstimate(), n);
+  }
+  EXPECT_TRUE(r.LineCountExact());
+  EXPECT_EQ(r.LineCountEstimate(), 1000);
+  EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), 1000);
+  // A file changed since is not taken for the one counted.
+  dir.Write("e.csv", text + "one more\r\n");
+  EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), -1);
 }
 
 TEST(LineCounterTest, MissingFileRaises) {

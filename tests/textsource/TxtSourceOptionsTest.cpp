@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "common/TestUtil.h"
+#include "log/Log.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/Errors.h"
+#include "textsource/StringUtil.h"
 #include "values/TableStruct.h"
 
 namespace tabulon {
@@ -93,6 +98,38 @@ TEST(TxtSourceOptions, SampleHoldsAtMostTenRowsAndSelectsAll) {
   o.FileChoice.FileName = few;
   o.PrepareConvert();
   EXPECT_EQ(o.SampleRows.size(), 2u);
+}
+
+// Loading a session, preparing the item and the run each refresh the sample: the
+// file is read for it once while it and the way it is read stay the same.
+TEST(TxtSourceOptions, SampleIsReadOnceAndAgainWhenFileOrSettingsChange) {
+  TTempDir dir;
+  TMemoryLogAppender log(1000, llDebug);
+  TLog::Global().AddAppender(&log);
+  // Each opening of the file logs its encoding twice: when opened, and when set.
+  auto opens = [&] { return CountOccurrences("BlockTextReader EncodingName", log.GetText()) / 2; };
+  std::string f = dir.Write("s.csv", "a;b\n1;2\n");
+  TTxtSourceOptions o;
+  o.FileChoice.FileName = f;
+  o.ParseOptions.Header = true;
+  o.ParseOptions.Delimiter = U';';
+  o.Refresh();
+  o.PrepareConvert();
+  o.Refresh();
+  EXPECT_EQ(opens(), 1u);
+  EXPECT_EQ(o.SampleRows, (TSampleRows{{"1", "2"}}));
+  o.ParseOptions.Delimiter = U',';  // read another way
+  o.Refresh();
+  EXPECT_EQ(opens(), 2u);
+  EXPECT_EQ(o.SampleRows, (TSampleRows{{"1;2"}}));
+  dir.Write("s.csv", "a,b\n1,2\n3,4\n");  // the file changed
+  o.Refresh();
+  EXPECT_EQ(opens(), 3u);
+  EXPECT_EQ(o.SampleRows, (TSampleRows{{"1", "2"}, {"3", "4"}}));
+  std::remove(f.c_str());  // a file gone is reported, not answered from memory
+  EXPECT_THROW(o.Refresh(), EError);
+  EXPECT_TRUE(o.SampleRows.empty());
+  TLog::Global().RemoveAppender(&log);
 }
 
 TEST(TxtSourceOptions, SelectionOfMoreColumnsThanTheFileHasSelectsAll) {
