@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FieldType.h"
 #include "platform/Errors.h"
 #include "values/DateFormatParser.h"
 
@@ -33,6 +34,21 @@ struct TKeptDates {
   std::string Field;
   int64_t Count = 0;
   std::string First;  // the first such value
+};
+
+// What a value is bound as.
+enum class TValueKind { Null, Integer, Float, Text, Blob };
+
+// A value converted for its target field ahead of writing (see
+// TDataWriter::ConvertsAhead).
+struct TConvertedValue {
+  TValueKind Kind = TValueKind::Null;
+  TFieldType DataType = ftUnknown;  // the field's declared type
+  int64_t Integer = 0;
+  double Float = 0;
+  std::string Text;      // text and blob values
+  bool AsGiven = false;  // a text value that is the row's text itself (not copied into Text)
+  bool KeptDate = false;  // a date value that fit no layout, kept as written (counted when bound)
 };
 
 class TDataWriter {
@@ -64,6 +80,27 @@ class TDataWriter {
   virtual void ForgetDatesKeptAsWritten() {}
   // The current record was rejected: its values are not counted as kept.
   virtual void ForgetRecordDates() {}
+
+  // Converting values may run ahead of writing them, on another thread. Between
+  // BeforeWork and AfterWork, ConvertValue is then called on one thread and every
+  // other operation on another; ConvertValue touches nothing the others use.
+  virtual bool ConvertsAhead() const { return false; }
+  // The index the next row will have in Write (rows that reached Write so far).
+  virtual int64_t NextRowIndex() const { return 0; }
+  // Converts the text of one field of the row with that index, as SetValue would,
+  // and fails as SetValue fails (nothing is bound). `notes` collects what the row
+  // keeps for the messages of a failing Write (see SetRowNotes).
+  virtual void ConvertValue(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
+                            std::string& notes) {
+    (void)rowIndex, (void)fieldIndex, (void)text, (void)value, (void)notes;
+  }
+  // Binds a converted value (SetValue without the conversion). `text` is the text
+  // it was converted from and must stay unchanged until Write.
+  virtual void SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) {
+    (void)fieldIndex, (void)value, (void)text;
+  }
+  // Hands the row's notes (from ConvertValue) over before its Write.
+  virtual void SetRowNotes(std::string& notes) { (void)notes; }
 };
 
 }  // namespace tabulon

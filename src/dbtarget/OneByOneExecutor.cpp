@@ -248,16 +248,20 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
   else PendingRows = 0;
 }
 
-void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) {
+const TOneByOneExecutor::TField& TOneByOneExecutor::FieldAt(int fieldIndex) const {
   if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
     throw EError("TOneByOneExecutor.SetValue " + std::to_string(fieldIndex) + "\r\nField index out of range");
+  return fields_[static_cast<size_t>(fieldIndex)];
+}
+
+void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) {
+  TField& field = const_cast<TField&>(FieldAt(fieldIndex));
   RowIndex = rowIndex;
-  TField& field = fields_[static_cast<size_t>(fieldIndex)];
   field.Value.Kind = TParam::Kind::Null;
   field.Value.DataType = field.Type;
   try {
-    Convert(field, fieldIndex, text);
-    BindValue(field);
+    Convert(field, fieldIndex, text, field.Value, rowIndex, dateText_, false);
+    BindValue(field, field.Value, text);
   } catch (const std::exception& e) {
     field.Value.Kind = TParam::Kind::Null;
     field.Serial = 0;
@@ -266,33 +270,73 @@ void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::st
   field.Serial = serial_;
 }
 
-void TOneByOneExecutor::BindValue(TField& field) {
+void TOneByOneExecutor::ConvertAhead(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
+                                     std::string& dateText) {
+  const TField& field = FieldAt(fieldIndex);
+  value.Kind = TParam::Kind::Null;
+  value.DataType = field.Type;
+  value.AsGiven = false;
+  value.KeptDate = false;
+  try {
+    Convert(field, fieldIndex, text, value, rowIndex, dateText, true);
+  } catch (const std::exception& e) {
+    value.Kind = TParam::Kind::Null;
+    throw EError("TOneByOneExecutor.SetValue " + FieldName(fieldIndex) + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text) {
+  TField& field = const_cast<TField&>(FieldAt(fieldIndex));
+  field.Value.Kind = value.Kind;
+  field.Value.DataType = value.DataType;
+  field.Value.Integer = value.Integer;
+  field.Value.Float = value.Float;
+  try {
+    // Counted where SetValue would have counted it.
+    if (value.KeptDate) SqlCreator->CountKeptDate(fieldIndex, value.Text);
+    BindValue(field, value, text);
+  } catch (const std::exception& e) {
+    field.Value.Kind = TParam::Kind::Null;
+    field.Serial = 0;
+    throw EError("TOneByOneExecutor.SetValue " + FieldName(fieldIndex) + "\r\n" + e.what());
+  }
+  field.Serial = serial_;
+}
+
+void TOneByOneExecutor::BindValue(const TField& field, const TBoundValue& v, const std::string& text) {
   const TabSqlEngineApi& api = *api_;
   TabSqlStmt* stmt = Statement();
-  const TBoundValue& v = field.Value;
   int rc = sqlcode::kOk;
   switch (v.Kind) {
     case TParam::Kind::Null: rc = api.bind_null(stmt, field.Index); break;
     case TParam::Kind::Integer: rc = api.bind_int64(stmt, field.Index, v.Integer); break;
     case TParam::Kind::Float: rc = api.bind_double(stmt, field.Index, v.Float); break;
     case TParam::Kind::Text:
-    case TParam::Kind::Blob:
-      if (v.Text.size() > static_cast<size_t>(INT_MAX)) throw EDatabaseError("The value is too long", sqlcode::kError);
+    case TParam::Kind::Blob: {
+      const std::string& t = v.AsGiven ? text : v.Text;
+      if (t.size() > static_cast<size_t>(INT_MAX)) throw EDatabaseError("The value is too long", sqlcode::kError);
       // Not copied: the buffer stays unchanged until this field is bound again
       // (SetValue, or NULL in WriteRow for a field the row did not set).
-      rc = v.Kind == TParam::Kind::Text
-               ? api.bind_text_static(stmt, field.Index, v.Text.data(), static_cast<int>(v.Text.size()))
-               : api.bind_blob_static(stmt, field.Index, v.Text.data(), static_cast<int>(v.Text.size()));
+      rc = v.Kind == TParam::Kind::Text ? api.bind_text_static(stmt, field.Index, t.data(), static_cast<int>(t.size()))
+                                        : api.bind_blob_static(stmt, field.Index, t.data(), static_cast<int>(t.size()));
       break;
+    }
   }
   if (rc != sqlcode::kOk) Connection().RaiseLastError();
 }
 
-void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string& text) {
+// `ahead`: the text outlives the binding (the converting thread's copy of the
+// row), so a value that is the text itself is bound from it without a copy.
+void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::string& text, TBoundValue& v,
+                                int64_t rowIndex, std::string& dateText, bool ahead) {
   TSqlCreator& creator = *SqlCreator;
-  TBoundValue& v = field.Value;
   auto asText = [&](std::string_view t) {
     v.Kind = TParam::Kind::Text;
+    if (ahead && t.data() == text.data() && t.size() == text.size()) {
+      v.AsGiven = true;
+      return;
+    }
+    v.AsGiven = false;
     v.Text.assign(t);
   };
 
@@ -364,14 +408,17 @@ void TOneByOneExecutor::Convert(TField& field, int fieldIndex, const std::string
     // 7. Dates, as the target's date text.
     case TRule::Date: {
       std::string_view t = TrimView(text);
-      if (RowIndex <= 20) {
-        dateText_ += FieldName(fieldIndex);
-        dateText_ += "=>\"";
-        dateText_ += t;
-        dateText_ += "\"    ";
+      if (rowIndex <= 20) {
+        dateText += FieldName(fieldIndex);
+        dateText += "=>\"";
+        dateText += t;
+        dateText += "\"    ";
       }
       if (TSqlCreator::IsNullDate(t)) return;
-      creator.FormatDateAt(fieldIndex, t, v.Text);
+      if (ahead)
+        v.KeptDate = creator.FormatDateAhead(fieldIndex, t, v.Text);
+      else
+        creator.FormatDateAt(fieldIndex, t, v.Text);
       v.Kind = TParam::Kind::Text;
       return;
     }

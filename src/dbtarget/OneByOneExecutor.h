@@ -26,13 +26,7 @@ class TDBHelper;
 class TOneByOneExecutor : public TDBWriteExecutor {
  public:
   // What was bound to a field's parameter by the last SetValue.
-  struct TBoundValue {
-    TParam::Kind Kind = TParam::Kind::Null;
-    TFieldType DataType = ftUnknown;  // the parameter's declared type
-    int64_t Integer = 0;
-    double Float = 0;
-    std::string Text;  // text and blob values
-  };
+  using TBoundValue = TConvertedValue;
 
   TOneByOneExecutor();
   ~TOneByOneExecutor() override;
@@ -54,6 +48,16 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetQuery(TUniQuery* query) override;
   void BeginRow() override { ++serial_; }
 
+  // SetValue in two halves, for a converting thread ahead of the writing one:
+  // ConvertAhead only reads what Prepare set up (and the builder's parsers, which
+  // the writing thread then leaves alone); BindConverted binds on the writing
+  // thread. Bound() then tells the kind and numbers, not the text.
+  void ConvertAhead(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
+                    std::string& dateText);
+  void BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text);
+  // The date texts of the row about to be written, for the message of a failing row.
+  void SetRowDateText(std::string& dateText) { dateText_.swap(dateText); }
+
   // The connection's "UseUnicode" option as read by Prepare. Texts are stored as
   // UTF-8 whatever it says; it only marks text parameters as wide strings.
   bool UseUnicode() const { return useUnicode_; }
@@ -71,8 +75,10 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     uint64_t Serial = 0;  // the row that last set the value
     TBoundValue Value;
   };
-  void Convert(TField& field, int fieldIndex, const std::string& text);
-  void BindValue(TField& field);
+  const TField& FieldAt(int fieldIndex) const;
+  void Convert(const TField& field, int fieldIndex, const std::string& text, TBoundValue& v, int64_t rowIndex,
+               std::string& dateText, bool ahead);
+  void BindValue(const TField& field, const TBoundValue& v, const std::string& text);
   TabSqlStmt* Statement() const {
     TabSqlStmt* stmt = Query ? Query->Statement() : nullptr;
     return stmt ? stmt : NoStatement();

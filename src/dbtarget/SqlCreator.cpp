@@ -419,11 +419,15 @@ std::string TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value) {
 }
 
 void TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value, std::string& out) {
+  if (FormatDateAhead(fieldIndex, value, out)) CountKeptDate(fieldIndex, out);
+}
+
+bool TSqlCreator::FormatDateAhead(int fieldIndex, std::string_view value, std::string& out) {
   CheckIndex(fieldIndex);
   const TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
   if (f.IdentityDate && IsPlainDateText(value)) {
     out.assign(value);
-    return;
+    return false;
   }
   // A format still "auto detect" here had no sample to decide from: each value
   // is then read in its own layout rather than stored as written.
@@ -431,14 +435,18 @@ void TSqlCreator::FormatDateAt(int fieldIndex, std::string_view value, std::stri
     out = DateParser().ParseValue(value, kDetectPerRecord);
   else
     out = DateParser().ParseValue(value, f.DateFormat);
-  if (!out.empty() && !IsPlainDateText(out)) NoteKeptDate(fieldIndex, value, out);
+  return !out.empty() && !IsPlainDateText(out) && IsKeptAsWritten(value, out);
 }
 
 // A result that is no ISO date or time and is the value itself: nothing read it.
-void TSqlCreator::NoteKeptDate(int fieldIndex, std::string_view value, const std::string& out) {
+bool TSqlCreator::IsKeptAsWritten(std::string_view value, const std::string& out) {
   while (!value.empty() && static_cast<unsigned char>(value.front()) <= 32) value.remove_prefix(1);
   while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
-  if (out != value) return;
+  return out == value;
+}
+
+void TSqlCreator::CountKeptDate(int fieldIndex, const std::string& out) {
+  CheckIndex(fieldIndex);
   TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
   if (f.KeptDates++ == 0) f.FirstKeptDate = out;
   recordKept_.push_back(static_cast<size_t>(fieldIndex));

@@ -86,6 +86,11 @@ class TSqlCreator {
   std::string FormatDateAt(int fieldIndex, std::string_view value);
   // The same into `out` (its buffer is reused).
   void FormatDateAt(int fieldIndex, std::string_view value, std::string& out);
+  // FormatDateAt for a thread converting ahead of the one writing: counts
+  // nothing, answers whether the value fit no layout and is kept as written
+  // (CountKeptDate counts it when it is bound). Leaves the counts below alone.
+  bool FormatDateAhead(int fieldIndex, std::string_view value, std::string& out);
+  void CountKeptDate(int fieldIndex, const std::string& out);
   // Date values FormatDateAt gave back as written because they fit no layout.
   std::vector<TKeptDates> DatesKeptAsWritten() const;
   void ForgetDatesKeptAsWritten();
@@ -154,7 +159,7 @@ class TSqlCreator {
     int64_t KeptDates = 0;
     std::string FirstKeptDate;
   };
-  void NoteKeptDate(int fieldIndex, std::string_view value, const std::string& out);
+  static bool IsKeptAsWritten(std::string_view value, const std::string& out);
 
   // Text as an SQL string literal; with SQLite, CR and NUL as char() calls.
   std::string QuotedText(const std::string& text) const;

@@ -9,7 +9,8 @@ namespace {
 static_assert(sqlcode::kBusy == SQLITE_BUSY && sqlcode::kNotADb == SQLITE_NOTADB && sqlcode::kRow == SQLITE_ROW &&
               sqlcode::kDone == SQLITE_DONE && sqlcode::kMisuse == SQLITE_MISUSE);
 static_assert(sqlcode::kOpenReadWrite == SQLITE_OPEN_READWRITE && sqlcode::kOpenCreate == SQLITE_OPEN_CREATE &&
-              sqlcode::kOpenReadOnly == SQLITE_OPEN_READONLY && sqlcode::kOpenFullMutex == SQLITE_OPEN_FULLMUTEX);
+              sqlcode::kOpenReadOnly == SQLITE_OPEN_READONLY && sqlcode::kOpenFullMutex == SQLITE_OPEN_FULLMUTEX &&
+              sqlcode::kOpenNoMutex == SQLITE_OPEN_NOMUTEX);
 static_assert(sqlcode::kInteger == SQLITE_INTEGER && sqlcode::kFloat == SQLITE_FLOAT &&
               sqlcode::kText == SQLITE_TEXT && sqlcode::kBlob == SQLITE_BLOB && sqlcode::kNull == SQLITE_NULL);
 

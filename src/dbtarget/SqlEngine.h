@@ -32,6 +32,7 @@ inline constexpr int kDone = 101;
 inline constexpr int kOpenReadOnly = 0x00000001;
 inline constexpr int kOpenReadWrite = 0x00000002;
 inline constexpr int kOpenCreate = 0x00000004;
+inline constexpr int kOpenNoMutex = 0x00008000;
 inline constexpr int kOpenFullMutex = 0x00010000;
 
 inline constexpr int kInteger = 1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/AppGlobals.h"
 #include "dbtarget/SqlEngine.h"
 #include "dbtarget/SqlStatement.h"
 #include "dbtarget/UniQuery.h"
@@ -119,6 +120,11 @@ void TUniConnection::Connect() {
   std::string key = EffectiveKey();
   bool readOnly = SameText(SpecificOptions.Value("ReadOnly"), "True");
   int flags = readOnly ? sqlcode::kOpenReadOnly : sqlcode::kOpenReadWrite | (create ? sqlcode::kOpenCreate : 0);
+  // Without a window only the main thread ever uses the connection, so SQLite's
+  // lock around every call (about half of the time an import spends binding)
+  // buys nothing. The desktop keeps it: its SQL window runs statements on a
+  // worker thread while the window goes on handling events.
+  if (!AppIsGUI()) flags |= sqlcode::kOpenNoMutex;
   bool empty = !IsMemory(Database) && (!FileExists(Database) || FileSize(Database) == 0);
   OpenEngine(key.empty() ? PlainSqlEngine() : CipherSqlEngine(), key, flags);
   // An empty file stays empty until something is written, and an empty file opens

@@ -2,6 +2,7 @@
 
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/DBTableStruct.h"
+#include "dbtarget/OneByOneExecutor.h"
 #include "dbtarget/UniConnection.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
@@ -18,6 +19,7 @@ void TUniDBWriter::BeforeWork() {
   counter_ = 0;
   skip_ = false;
   strategy_.reset();
+  oneByOne_ = nullptr;
   if (FieldNames().empty()) throw EError("FieldNames is not init.");
   OnBeforeWork();
   if (skip_) return;
@@ -44,6 +46,22 @@ void TUniDBWriter::BeforeWork() {
     strategy_.reset();
     throw;
   }
+  oneByOne_ = dynamic_cast<TOneByOneExecutor*>(strategy_.get());
+}
+
+void TUniDBWriter::ConvertValue(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
+                                std::string& notes) {
+  if (!oneByOne_) throw EError("TUniDBWriter.ConvertValue: the writer does not convert ahead.");
+  oneByOne_->ConvertAhead(rowIndex, fieldIndex, text, value, notes);
+}
+
+void TUniDBWriter::SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) {
+  if (!oneByOne_) throw EError("TUniDBWriter.SetConvertedValue: the writer does not convert ahead.");
+  oneByOne_->BindConverted(fieldIndex, value, text);
+}
+
+void TUniDBWriter::SetRowNotes(std::string& notes) {
+  if (oneByOne_) oneByOne_->SetRowDateText(notes);
 }
 
 void TUniDBWriter::ClearTable() {
@@ -69,6 +87,7 @@ void TUniDBWriter::AfterWork() {
     return;
   }
   std::unique_ptr<TDBWriteExecutor> strategy = std::move(strategy_);
+  oneByOne_ = nullptr;
   strategy->Finish();
   OnAfterWork();
 }

@@ -13,6 +13,7 @@
 namespace tabulon {
 
 class TUniConnection;
+class TOneByOneExecutor;
 
 class TUniDBWriter : public TDBWriter {
  public:
@@ -34,6 +35,13 @@ class TUniDBWriter : public TDBWriter {
   bool WritesInBatches() const override { return strategyName_ != "one_by_one"; }
   std::string FailedRowsText() const override;
   int64_t UnsavedRows() const override;
+  // With the one-by-one strategy: its conversion runs ahead, its binding here.
+  bool ConvertsAhead() const override { return oneByOne_ != nullptr; }
+  int64_t NextRowIndex() const override { return counter_; }
+  void ConvertValue(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
+                    std::string& notes) override;
+  void SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) override;
+  void SetRowNotes(std::string& notes) override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;
 
@@ -61,6 +69,7 @@ class TUniDBWriter : public TDBWriter {
 
   TUniQuery query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
+  TOneByOneExecutor* oneByOne_ = nullptr;  // strategy_, when it is that one
   int64_t counter_ = 0;
 };
 

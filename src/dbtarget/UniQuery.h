@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/FieldType.h"
+#include "dbtarget/DataWriter.h"
 #include "dbtarget/UniConnection.h"
 
 namespace tabulon {
@@ -19,7 +20,7 @@ namespace tabulon {
 // for callers; the value kind decides the binding) and its value.
 class TParam {
  public:
-  enum class Kind { Null, Integer, Float, Text, Blob };
+  using Kind = TValueKind;
 
   explicit TParam(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }

@@ -1,6 +1,14 @@
 #include "engine/GridDataConverter.h"
 
+#include <sched.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"
@@ -22,28 +30,33 @@ void TIterativeConverter::Execute() {
   try {
     Init();
     StartConvert();
-    dataIndex_ = 0;
-    step_ = "HasNext";
-    while (HasNext() && !ShouldStop()) {
-      step_ = "ConvertOneRecord";
-      ConvertOneRecord();
-      step_ = "DoAfterConvertOneRecord";
-      status_.ConvertedRows = ConvertedCount();
-      status_.FireProgress();
-      PumpMessages();
-      if (faulted_) break;
-      step_ = "Next";
-      Next();
-      ++dataIndex_;
-      if (faulted_) break;
-      step_ = "HasNext";
-    }
+    RunLoop();
     EndConvert();
   } catch (...) {
     Cleanup();
     throw;
   }
   Cleanup();
+}
+
+void TIterativeConverter::RunLoop() {
+  dataIndex_ = 0;
+  step_ = "HasNext";
+  while (HasNext() && !ShouldStop()) {
+    step_ = "ConvertOneRecord";
+    ConvertOneRecord();
+    step_ = "DoAfterConvertOneRecord";
+    status_.ConvertedRows = ConvertedCount();
+    if ((dataIndex_ & 4095) == 4095) RefreshTotalRows();
+    status_.FireProgress();
+    PumpMessages();
+    if (faulted_) break;
+    step_ = "Next";
+    Next();
+    ++dataIndex_;
+    if (faulted_) break;
+    step_ = "HasNext";
+  }
 }
 
 int64_t TIterativeConverter::ConvertedCount() {
@@ -59,6 +72,7 @@ void TIterativeConverter::StartConvert() {
 }
 
 void TIterativeConverter::EndConvert() {
+  RefreshTotalRows();
   status_.ConvertedRows = ConvertedCount();
   if (!Stopped && !faulted_) status_.FixTotal();
   status_.Finish();
@@ -100,10 +114,182 @@ void TIterativeConverter::RowError(const std::string& description, const std::st
 
 namespace {
 void InitStep(const char* name) { TLog::Global().Debug(std::string("TGridDataConverter.Init ") + name); }
+
+// A batch closes at this many rows or bytes of text, whichever comes first; with
+// the batches in the queue that bounds what reading ahead holds.
+constexpr size_t kBatchRows = 512;
+constexpr size_t kBatchBytes = 1 << 20;
+constexpr size_t kBatches = 4;
 }  // namespace
+
+// One record as the reading thread left it.
+struct TGridDataConverter::TAheadRow {
+  enum TKind : unsigned char { rkRow, rkEnd, rkFault, rkCrash };
+  TKind Kind = rkRow;
+  int64_t Index = 0;     // the reader's CurrentIndex at the record
+  std::string Position;  // and its PositionText
+  int64_t Padded = 0, Extra = 0;  // and its PaddedRows and ExtraValueRows
+  TLogCapture Before;    // lines logged while the reader moved to the record
+  TLogCapture Logs;      // lines logged while its values were read and converted
+  std::vector<std::string> Texts;
+  std::vector<TConvertedValue> Values;
+  std::string Notes;
+  int FailedAt = -1;  // the column that could not be read or converted
+  bool ReadFailed = false;
+  std::string Error;
+  size_t BadCount = 0;  // values the rejected-rows copy has
+  std::string BadError;
+  std::exception_ptr Crash;
+};
+
+// The reading thread and the bounded queue between it and the loop.
+class TGridDataConverter::TReadAhead {
+ public:
+  explicit TReadAhead(TGridDataConverter& owner) : owner_(owner) {
+    for (auto& b : batches_) free_.push_back(&b);
+    convert_ = owner_.writer_->ConvertsAhead();
+    rowIndex_ = owner_.writer_->NextRowIndex();
+    thread_ = std::thread([this] { Produce(); });
+  }
+  ~TReadAhead() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    TLogCapture::Install(nullptr);
+  }
+  // The next row in order; waits for the reading thread when it has none ready.
+  TAheadRow& NextRow() {
+    if (!current_ || next_ >= current_->Count) {
+      std::unique_lock<std::mutex> guard(lock_);
+      if (current_) free_.push_back(current_);
+      current_ = nullptr;
+      changed_.notify_all();
+      changed_.wait(guard, [&] { return !full_.empty(); });
+      current_ = full_.front();
+      full_.pop_front();
+      next_ = 0;
+      owner_.aheadRecordCount_ = current_->RecordCount;
+    }
+    return current_->Rows[next_++];
+  }
+
+ private:
+  struct TBatch {
+    std::vector<TAheadRow> Rows;
+    size_t Count = 0;
+    int64_t RecordCount = -1;
+  };
+
+  TBatch* TakeFree() {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
+    if (stop_) return nullptr;
+    TBatch* b = free_.front();
+    free_.pop_front();
+    return b;
+  }
+  void PutFull(TBatch* b) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      full_.push_back(b);
+    }
+    changed_.notify_all();
+  }
+
+  void Produce() {
+    TDataReader* reader = owner_.reader_;
+    bool first = true;
+    for (;;) {
+      TBatch* b = TakeFree();
+      if (!b) return;
+      b->Count = 0;
+      size_t bytes = 0;
+      bool last = false;
+      try {
+        while (b->Count < kBatchRows && bytes < kBatchBytes) {
+          if (b->Rows.size() <= b->Count) b->Rows.emplace_back();
+          TAheadRow& row = b->Rows[b->Count++];
+          row.Kind = TAheadRow::rkRow;
+          row.Before.Lines.clear();
+          row.Logs.Lines.clear();
+          TLogCapture::Install(&row.Before);
+          if (!first) {
+            try {
+              reader->Next();
+            } catch (const std::exception& e) {
+              row.Kind = TAheadRow::rkFault;
+              row.Error = e.what();
+            }
+          }
+          first = false;
+          if (row.Kind == TAheadRow::rkRow && !reader->HasNext()) row.Kind = TAheadRow::rkEnd;
+          row.Index = reader->CurrentIndex();
+          row.Position = reader->PositionText();
+          row.Padded = reader->PaddedRows();
+          row.Extra = reader->ExtraValueRows();
+          if (row.Kind != TAheadRow::rkRow) {
+            last = true;
+            break;
+          }
+          TLogCapture::Install(&row.Logs);
+          owner_.ReadAheadRow(row, rowIndex_, convert_);
+          for (const std::string& t : row.Texts) bytes += t.size();
+        }
+        TLogCapture::Install(nullptr);
+        if (!owner_.noRowCount_) b->RecordCount = reader->RecordCount();
+      } catch (...) {
+        // What the loop would have raised reading the row itself: it raises it there.
+        TLogCapture::Install(nullptr);
+        if (b->Rows.size() <= b->Count) b->Rows.emplace_back();
+        TAheadRow& row = b->Rows[b->Count++];
+        row.Kind = TAheadRow::rkCrash;
+        row.Before.Lines.clear();
+        row.Crash = std::current_exception();
+        last = true;
+      }
+      PutFull(b);
+      if (last) return;
+    }
+  }
+
+  TGridDataConverter& owner_;
+  bool convert_ = false;
+  int64_t rowIndex_ = 0;
+  TBatch batches_[kBatches];
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<TBatch*> free_, full_;
+  bool stop_ = false;
+  TBatch* current_ = nullptr;
+  size_t next_ = 0;
+  std::thread thread_;
+};
+
+TGridDataConverter::TOverlap TGridDataConverter::Overlap = TGridDataConverter::TOverlap::Auto;
+
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
+
+bool TGridDataConverter::OverlapInForce() {
+  if (Overlap != TOverlap::Auto) return Overlap == TOverlap::On;
+  if (const char* e = std::getenv("TABULON_OVERLAP")) {
+    if (e[0] == '0') return false;
+    if (e[0] == '1') return true;
+  }
+  // On one processor the two threads would only take turns.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) >= 2;
+  return std::thread::hardware_concurrency() >= 2;
+}
 
 void TGridDataConverter::Init() {
   notes_ = TItemNotes();
+  ahead_ = false;
+  aheadRow_ = nullptr;
   InitStep("ConvertItem.Prepare");
   item_->Prepare();
   InitStep("DataReader");
@@ -160,8 +346,9 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
   const TDestOptions* dest = item_->DestOptions;
-  notes_.PaddedRows = reader_->PaddedRows();
-  notes_.ExtraValueRows = reader_->ExtraValueRows();
+  // Read ahead, the reader has gone on beyond the row the loop ended at.
+  notes_.PaddedRows = ahead_ ? aheadPadded_ : reader_->PaddedRows();
+  notes_.ExtraValueRows = ahead_ ? aheadExtra_ : reader_->ExtraValueRows();
   notes_.KeptDates = writer_->DatesKeptAsWritten();
   try {
     // A stopped run has no later item to finish a shared table: its rows are
@@ -185,6 +372,162 @@ void TGridDataConverter::EndConvert() {
   TIterativeConverter::EndConvert();
 }
 
+void TGridDataConverter::RunLoop() {
+  ahead_ = false;
+  aheadRow_ = nullptr;
+  if (!OverlapInForce()) {
+    TIterativeConverter::RunLoop();
+    return;
+  }
+  ahead_ = true;
+  noRowCount_ = reader_->NoRecordCount();
+  aheadRecordCount_ = status_.TotalRows;
+  names_.assign(static_cast<size_t>(columnCount_), std::string());
+  for (int i = 0; i < columnCount_; ++i) {
+    try {
+      names_[static_cast<size_t>(i)] = reader_->ColumnName(i);
+    } catch (const std::exception&) {
+    }
+  }
+  // The row pointer must not outlive the batches, however the loop ends.
+  struct TForget {
+    TAheadRow*& row;
+    ~TForget() { row = nullptr; }
+  } forget{aheadRow_};
+  TReadAhead ahead(*this);
+  dataIndex_ = 0;
+  step_ = "HasNext";
+  for (;;) {
+    TAheadRow& row = ahead.NextRow();
+    row.Before.Replay();
+    aheadIndex_ = row.Index;
+    aheadPosition_.swap(row.Position);
+    aheadPadded_ = row.Padded;
+    aheadExtra_ = row.Extra;
+    aheadRow_ = &row;
+    if (row.Kind == TAheadRow::rkCrash) std::rethrow_exception(row.Crash);
+    if (row.Kind == TAheadRow::rkFault) {
+      faulted_ = true;
+      HandleError(ReadFaultText(aheadPosition_, row.Error));
+      break;
+    }
+    if (row.Kind == TAheadRow::rkEnd || ShouldStop()) break;
+    step_ = "ConvertOneRecord";
+    ConvertAheadRow(row);
+    step_ = "DoAfterConvertOneRecord";
+    status_.ConvertedRows = ConvertedCount();
+    if ((dataIndex_ & 4095) == 4095) RefreshTotalRows();
+    status_.FireProgress();
+    PumpMessages();
+    if (faulted_) break;
+    step_ = "Next";
+    ++dataIndex_;
+    step_ = "HasNext";
+  }
+}
+
+// On the reading thread: what the loop reads of one record, in the loop's order.
+void TGridDataConverter::ReadAheadRow(TAheadRow& row, int64_t& rowIndex, bool convert) {
+  const size_t n = static_cast<size_t>(columnCount_);
+  row.Texts.resize(n);
+  if (convert && row.Values.size() < n) row.Values.resize(n);
+  row.Notes.clear();
+  row.FailedAt = -1;
+  row.ReadFailed = false;
+  for (size_t i = 0; i < n; ++i) {
+    const int col = static_cast<int>(i);
+    try {
+      row.Texts[i].assign(reader_->FilteredValue(col));
+    } catch (const std::exception& e) {
+      TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+      row.FailedAt = col;
+      row.ReadFailed = true;
+      row.Error = e.what();
+      CopyForBadFile(row);
+      return;
+    }
+    if (!convert) continue;
+    try {
+      writer_->ConvertValue(rowIndex, col, row.Texts[i], row.Values[i], row.Notes);
+    } catch (const std::exception& e) {
+      TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+      row.FailedAt = col;
+      row.Error = e.what();
+      CopyForBadFile(row);
+      return;
+    }
+  }
+  ++rowIndex;  // this row reaches Write
+}
+
+// The rejected-rows file takes the reader's own values of the row (ColumnValue).
+void TGridDataConverter::CopyForBadFile(TAheadRow& row) {
+  const size_t n = static_cast<size_t>(columnCount_);
+  row.BadCount = n;
+  row.BadError.clear();
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      row.Texts[i].assign(reader_->ColumnValue(static_cast<int>(i)));
+    } catch (const std::exception& e) {
+      row.BadCount = i;
+      row.BadError = e.what();
+      return;
+    }
+  }
+}
+
+void TGridDataConverter::ConvertAheadRow(TAheadRow& row) {
+  writer_->BeginRecord();
+  row.Logs.Replay();
+  if (row.FailedAt >= 0) {
+    if (row.ReadFailed) {
+      WriteRejectedRow();
+      ReadError(row.Error);
+    } else {
+      SetValueError(row.FailedAt, row.Texts[static_cast<size_t>(row.FailedAt)], row.Error);
+    }
+    return;
+  }
+  const bool converted = !row.Values.empty() && writer_->ConvertsAhead();
+  for (int i = 0; i < columnCount_; ++i) {
+    const std::string& text = row.Texts[static_cast<size_t>(i)];
+    try {
+      if (converted)
+        writer_->SetConvertedValue(i, row.Values[static_cast<size_t>(i)], text);
+      else
+        writer_->SetValue(i, text);
+    } catch (const std::exception& e) {
+      TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+      row.BadCount = row.Texts.size();
+      SetValueError(i, text, e.what());
+      return;
+    }
+  }
+  if (converted) writer_->SetRowNotes(row.Notes);
+  row.BadCount = row.Texts.size();
+  WriteRecord();
+}
+
+std::string TGridDataConverter::Position() const { return ahead_ ? aheadPosition_ : reader_->PositionText(); }
+
+const std::string& TGridDataConverter::ValueOf(int column) {
+  if (ahead_ && aheadRow_ && column >= 0 && static_cast<size_t>(column) < aheadRow_->Texts.size())
+    return aheadRow_->Texts[static_cast<size_t>(column)];
+  return reader_->ColumnValue(column);
+}
+
+void TGridDataConverter::WriteRejectedRow() {
+  if (ahead_ && aheadRow_)
+    badFile_->WriteValues(aheadRow_->Texts, aheadRow_->BadCount, aheadRow_->BadError);
+  else
+    badFile_->WriteCurrentRow();
+}
+
+std::string TGridDataConverter::ReadFaultText(const std::string& where, const std::string& error) {
+  return "Read Data Error, after" + where + "\r\n" + error + "\r\nThe import stopped after" + where +
+         ": the rows up to it are imported, the rest of the source is not read.";
+}
+
 void TGridDataConverter::Cleanup() {
   if (badFile_) badFile_->EndCreate();
   if (reader_) reader_->Close();
@@ -199,9 +542,7 @@ void TGridDataConverter::Next() {
     reader_->Next();
   } catch (const std::exception& e) {
     faulted_ = true;
-    std::string where = reader_->PositionText();
-    HandleError("Read Data Error, after" + where + "\r\n" + e.what() + "\r\nThe import stopped after" + where +
-                ": the rows up to it are imported, the rest of the source is not read.");
+    HandleError(ReadFaultText(reader_->PositionText(), e.what()));
   }
 }
 
@@ -212,11 +553,22 @@ void TGridDataConverter::CalcTotalRows() {
   TLog::Global().Debug("CalcTotalRows: " + std::to_string(status_.TotalRows));
 }
 
-int64_t TGridDataConverter::CurrentIndex() { return reader_ ? reader_->CurrentIndex() : 0; }
+void TGridDataConverter::RefreshTotalRows() {
+  if (aheadRow_) {  // the reader belongs to the reading thread
+    if (!noRowCount_ && aheadRecordCount_ >= 0) status_.TotalRows = aheadRecordCount_;
+    return;
+  }
+  if (reader_ && !HasNoRowCount()) status_.TotalRows = reader_->RecordCount();
+}
+
+int64_t TGridDataConverter::CurrentIndex() {
+  if (ahead_) return aheadIndex_;
+  return reader_ ? reader_->CurrentIndex() : 0;
+}
 
 void TGridDataConverter::ReadError(const std::string& error) {
   writer_->ForgetRecordDates();
-  RowError("Read Data Error, at: " + reader_->PositionText(), error);
+  RowError("Read Data Error, at: " + Position(), error);
 }
 
 void TGridDataConverter::ConvertOneRecord() {
@@ -240,15 +592,20 @@ void TGridDataConverter::ConvertOneRecord() {
       return;
     }
   }
+  WriteRecord();
+}
+
+void TGridDataConverter::WriteRecord() {
+  TLogger& log = TLog::Global();
   try {
     writer_->Write();
     ++written_;
-    if (writer_->UnsavedRows() == 1) firstUnsaved_ = reader_->PositionText();
+    if (writer_->UnsavedRows() == 1) firstUnsaved_ = Position();
   } catch (const ETargetFault& fault) {
     TargetFault(fault, true);
   } catch (const std::exception& e) {
     if (status_.ErrorRows < 20)
-      log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " + e.what());
+      log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + Position() + ": " + e.what());
     else if (status_.ErrorRows == 20)
       log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
     WriteError(e.what());
@@ -257,7 +614,7 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
   faulted_ = true;
-  std::string where = reader_->PositionText();
+  std::string where = Position();
   std::string text = fault.what();
   switch (fault.CurrentRow) {
     case ETargetFault::crWritten:  // finishing (not inLoop) has no current row
@@ -290,23 +647,27 @@ void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
 
 void TGridDataConverter::SetValueError(int column, const std::string& value, const std::string& error) {
   std::string name;
-  try {
-    name = reader_->ColumnName(column);
-  } catch (const std::exception&) {
+  if (ahead_) {
+    if (column >= 0 && static_cast<size_t>(column) < names_.size()) name = names_[static_cast<size_t>(column)];
+  } else {
+    try {
+      name = reader_->ColumnName(column);
+    } catch (const std::exception&) {
+    }
   }
-  std::string description = "Set Value Error, at " + reader_->PositionText() + ", Col: " + std::to_string(column) +
-                            " [" + name + "]" + ", Value: " + value;
-  badFile_->WriteCurrentRow();
+  std::string description = "Set Value Error, at " + Position() + ", Col: " + std::to_string(column) + " [" + name +
+                            "]" + ", Value: " + value;
+  WriteRejectedRow();
   writer_->ForgetRecordDates();
   RowError(description, error);
 }
 
 void TGridDataConverter::WriteError(const std::string& error) {
-  std::string description = "Write Data Error, at: " + reader_->PositionText() + "\r\n";
+  std::string description = "Write Data Error, at: " + Position() + "\r\n";
   for (int i = 0; i < columnCount_; ++i) {
     std::string v;
     try {
-      v = Trim(reader_->ColumnValue(i));
+      v = Trim(ValueOf(i));
     } catch (const std::exception&) {
     }
     description += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
@@ -314,7 +675,7 @@ void TGridDataConverter::WriteError(const std::string& error) {
   if (writer_->WritesInBatches())
     badFile_->WriteText(writer_->FailedRowsText());
   else
-    badFile_->WriteCurrentRow();
+    WriteRejectedRow();
   writer_->ForgetRecordDates();
   RowError(description, error);
 }

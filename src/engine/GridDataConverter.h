@@ -9,9 +9,19 @@
 // instead (Faulted): a source that cannot be read on (the rows before it are
 // kept), or a target that can take no more rows (rows a lost transaction undid
 // are counted as not saved). ConvertedRows counts rows actually written.
+//
+// Reading ahead: with two processors or more, a thread of its own reads the
+// records, splits them and (when the writer allows it) converts their values,
+// handing batches of ready rows to the loop through a bounded queue; the loop
+// binds and writes them in order. Everything that meets the user happens in the
+// loop, row by row, exactly where it happened when the loop read the rows itself:
+// each row carries where the reader stood (index, position text), the lines the
+// reading logged (replayed in their place), and what failed while it was read
+// or converted. Rows read ahead of a stop are dropped unseen.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +52,8 @@ class TIterativeConverter {
 
   // Init, StartConvert, the record loop, EndConvert; Cleanup in every case.
   void Execute();
+  // The record loop.
+  virtual void RunLoop();
 
   virtual void Init() {}
   virtual void StartConvert();
@@ -52,6 +64,9 @@ class TIterativeConverter {
   virtual void ConvertOneRecord() = 0;
   virtual bool HasNoRowCount() { return status_.TotalRows == -1; }
   virtual void CalcTotalRows() = 0;
+  // Takes the reader's count again: a count projected from the part of the
+  // source read so far gets exact as reading goes on.
+  virtual void RefreshTotalRows() {}
   virtual int64_t CurrentIndex() = 0;
   // Rows converted so far.
   virtual int64_t ConvertedCount();
@@ -81,6 +96,15 @@ class TGridDataConverter : public TIterativeConverter {
     std::string BadFile;  // the rejected-rows file, when it holds rows
   };
   const TItemNotes& Notes() const { return notes_; }
+  TGridDataConverter();
+  ~TGridDataConverter() override;
+
+  // Whether the rows are read ahead on a thread of their own (see the note at
+  // the top). Auto: when the process may use two processors or more, unless the
+  // environment variable TABULON_OVERLAP says "0" (or "1" to force it).
+  enum class TOverlap { Auto, Off, On };
+  static TOverlap Overlap;
+  static bool OverlapInForce();
 
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* ConvertItem() const { return item_; }
@@ -94,16 +118,34 @@ class TGridDataConverter : public TIterativeConverter {
   void ConvertOneRecord() override;
   bool HasNoRowCount() override;
   void CalcTotalRows() override;
+  void RefreshTotalRows() override;
   int64_t CurrentIndex() override;
+  void RunLoop() override;
   int64_t ConvertedCount() override { return written_ > lostWritten_ ? written_ - lostWritten_ : 0; }
   // Rows of earlier items into the same table that this item's lost transaction undid.
   int64_t LostOfEarlierItems() const { return lostWritten_ > written_ ? lostWritten_ - written_ : 0; }
 
  private:
+  struct TAheadRow;
+  class TReadAhead;
+  friend class TReadAhead;
+
   void ReadError(const std::string& error);
   void TargetFault(const ETargetFault& fault, bool inLoop);
   void SetValueError(int column, const std::string& value, const std::string& error);
   void WriteError(const std::string& error);
+  // Write and what follows it, for the record whose values are set.
+  void WriteRecord();
+  // The rejected-rows copy of the current record.
+  void WriteRejectedRow();
+  // Where the reader stands, or stood for the row being written when reading ahead.
+  std::string Position() const;
+  const std::string& ValueOf(int column);
+  // The reading thread's part: one record read (and converted) into `row`.
+  void ReadAheadRow(TAheadRow& row, int64_t& rowIndex, bool convert);
+  void CopyForBadFile(TAheadRow& row);
+  void ConvertAheadRow(TAheadRow& row);
+  static std::string ReadFaultText(const std::string& where, const std::string& error);
 
   TConvertItem* item_ = nullptr;
   int columnCount_ = 0;
@@ -114,6 +156,16 @@ class TGridDataConverter : public TIterativeConverter {
   int64_t lostWritten_ = 0;  // of those, rows a lost transaction undid
   std::string firstUnsaved_;  // position of the first row since the last commit
   TItemNotes notes_;
+
+  // Reading ahead: the row being written and where the reader stood for it.
+  bool ahead_ = false;
+  TAheadRow* aheadRow_ = nullptr;
+  int64_t aheadIndex_ = 0;
+  std::string aheadPosition_;
+  int64_t aheadRecordCount_ = -1;
+  bool noRowCount_ = false;
+  std::vector<std::string> names_;  // the column names, taken before reading ahead starts
+  int64_t aheadPadded_ = 0, aheadExtra_ = 0;  // the reader's counts at that row
 };
 
 }  // namespace tabulon

@@ -41,7 +41,26 @@ bool TLogger::Enabled(int level) const {
   return false;
 }
 
+namespace {
+thread_local TLogCapture* tCapture = nullptr;
+}  // namespace
+
+TLogCapture* TLogCapture::Install(TLogCapture* capture) {
+  TLogCapture* previous = tCapture;
+  tCapture = capture;
+  return previous;
+}
+
+void TLogCapture::Replay() {
+  for (TLine& line : Lines) line.Logger->Log(line.Level, line.Text);
+  Lines.clear();
+}
+
 void TLogger::Log(int level, std::string_view text) {
+  if (TLogCapture* capture = tCapture) {
+    if (Enabled(level)) capture->Lines.push_back({this, static_cast<uint8_t>(level), std::string(text)});
+    return;
+  }
   std::lock_guard<std::recursive_mutex> guard(lock_);
   std::string line;
   for (auto* a : appenders_) {

@@ -24,6 +24,28 @@ class TLogAppender {
   virtual void Append(const std::string& text) = 0;
 };
 
+class TLogger;
+
+// Lines logged on one thread held back, to be logged later and in the same order
+// by another: a thread that works ahead of the one whose order the log follows
+// installs a capture, and the other replays it where the work would have been.
+class TLogCapture {
+ public:
+  struct TLine {
+    TLogger* Logger;
+    uint8_t Level;
+    std::string Text;
+  };
+  std::vector<TLine> Lines;
+  bool Empty() const { return Lines.empty(); }
+  // Logs the lines held, in order, and forgets them.
+  void Replay();
+  // While a capture is installed on the calling thread, every line a logger would
+  // take from that thread goes into it instead; answers the capture it replaces
+  // (nullptr: none).
+  static TLogCapture* Install(TLogCapture* capture);
+};
+
 class TLogger {
  public:
   explicit TLogger(std::string name) : name_(std::move(name)) {}

@@ -2,6 +2,7 @@
 
 #include "log/Log.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Folders.h"
 #include "textsource/DataReader.h"
@@ -49,6 +50,23 @@ void TBadFileCreator::WriteCurrentRow() {
     if (!isOpen_) return;
     writer_.BeginRecord();
     for (int i = 0; i < columnCount_; ++i) writer_.SetValue(i, reader_->ColumnValue(i));
+    writer_.Write();
+    hasRows_ = true;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+  }
+}
+
+void TBadFileCreator::WriteValues(const std::vector<std::string>& values, size_t count, const std::string& error) {
+  try {
+    if (!isOpen_) Open();
+    if (!isOpen_) return;
+    writer_.BeginRecord();
+    const size_t n = static_cast<size_t>(columnCount_);
+    for (size_t i = 0; i < n; ++i) {
+      if (i >= count || i >= values.size()) throw EError(i >= count ? error : "Read Data, Out of index: " + std::to_string(i));
+      writer_.SetValue(static_cast<int>(i), values[i]);
+    }
     writer_.Write();
     hasRows_ = true;
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dbtarget/TxtWriter.h"
 
@@ -24,6 +25,10 @@ class TBadFileCreator {
   void Init(TDataReader* reader);
   void StartCreate() { hasRows_ = false; }
   void WriteCurrentRow();
+  // The same for a row whose values were read earlier: the first `count` of
+  // `values`; when count is short of the columns, reading value `count` failed
+  // with `error` and the row is left out as WriteCurrentRow leaves it.
+  void WriteValues(const std::vector<std::string>& values, size_t count, const std::string& error);
   // Rows held by a batch write strategy: appended as a plain line.
   void WriteText(const std::string& text);
   // Closes the file; removes it when the item rejected no row.
