@@ -248,10 +248,8 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
   else PendingRows = 0;
 }
 
-const TOneByOneExecutor::TField& TOneByOneExecutor::FieldAt(int fieldIndex) const {
-  if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
-    throw EError("TOneByOneExecutor.SetValue " + std::to_string(fieldIndex) + "\r\nField index out of range");
-  return fields_[static_cast<size_t>(fieldIndex)];
+void TOneByOneExecutor::NoField(int fieldIndex) {
+  throw EError("TOneByOneExecutor.SetValue " + std::to_string(fieldIndex) + "\r\nField index out of range");
 }
 
 void TOneByOneExecutor::SetValue(int64_t rowIndex, int fieldIndex, const std::string& text) {

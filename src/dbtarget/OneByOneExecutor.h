@@ -75,7 +75,11 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     uint64_t Serial = 0;  // the row that last set the value
     TBoundValue Value;
   };
-  const TField& FieldAt(int fieldIndex) const;
+  const TField& FieldAt(int fieldIndex) const {
+    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size()) NoField(fieldIndex);
+    return fields_[static_cast<size_t>(fieldIndex)];
+  }
+  [[noreturn]] static void NoField(int fieldIndex);
   void Convert(const TField& field, int fieldIndex, const std::string& text, TBoundValue& v, int64_t rowIndex,
                std::string& dateText, bool ahead);
   void BindValue(const TField& field, const TBoundValue& v, const std::string& text);

@@ -82,7 +82,14 @@ const TabSqlEngineApi kPlain = {
 
 }  // namespace
 
-const TabSqlEngineApi& PlainSqlEngine() { return kPlain; }
+const TabSqlEngineApi& PlainSqlEngine() {
+  // Nothing here reads SQLite's memory statistics, and keeping them takes a
+  // process-wide lock around every allocation (a few per inserted row). Set
+  // before SQLite's first use; refused harmlessly when it is too late.
+  static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)memStatus;
+  return kPlain;
+}
 const TabSqlEngineApi& CipherSqlEngine() { return *TabSqlCipherEngine(); }
 
 }  // namespace tabulon
