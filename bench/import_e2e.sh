@@ -2,8 +2,12 @@
 # End-to-end import benchmark: generated CSV files imported into a pre-created
 # typed table by `tabulon` through a session file and, in the same run, by the
 # sqlite3 shell's `.import` into the same kind of table. Prints rows per second
-# of both and their ratio, and SQLite's own floor (bench_sqlite_loop_bench).
+# of both and their ratio, tabulon's peak resident memory (/usr/bin/time), and
+# SQLite's own floor (bench_sqlite_loop_bench).
 #   bench/import_e2e.sh [narrow|wide|messy|all] [ROWS]
+# Environment: TABULON_EXTRA_ARGS (e.g. commit_count=0), TABULON_OVERLAP=0 to
+# read rows on the writing thread, SOURCE_ENCODING=Unicode|Ansi to convert the
+# generated file first (UTF-16 LE with its mark, or windows-1252).
 # Needs a build (scripts/build.sh). Data goes to bench/data/ (git-ignored).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +51,11 @@ run_one() {
   local shape="$1" rows="$2"
   local csv="$DATA/$shape.csv" db="$DATA/$shape.db" shelldb="$DATA/$shape-shell.db"
   python3 bench/gen_import.py "$shape" "$rows" "$csv"
+  local encoding="${SOURCE_ENCODING:-UTF-8}"
+  case "$encoding" in
+    Unicode) { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$csv"; } > "$csv.tmp" && mv "$csv.tmp" "$csv" ;;
+    Ansi) iconv -f UTF-8 -t WINDOWS-1252 "$csv" > "$csv.tmp" && mv "$csv.tmp" "$csv" ;;
+  esac
   rm -f "$db" "$shelldb" "$DATA/$shape.log"
   sqlite3 "$db" "$(table_sql "$shape")"
   sqlite3 "$shelldb" "$(table_sql "$shape")"
@@ -56,7 +65,7 @@ ConvertType=TxtToTable
 SourceType=Txt
 DestType=Table
 SourceFile=$PWD/$csv
-SourceEncodingName=UTF-8
+SourceEncodingName=$encoding
 SourceDelimiter=,
 SourceQuotedBy="
 SourceHeader=-1
@@ -67,26 +76,37 @@ DestFields=$(dest_fields "$shape")
 ErrorsToAllow=0
 LDR
   local t0 t1 t2 t3
+  local timer=()
+  [ -x /usr/bin/time ] && timer=(/usr/bin/time -f %M -o "$DATA/$shape.peak")
+  rm -f "$DATA/$shape.peak"
   t0=$(now)
-  "$BUILD/tabulon" "session=$PWD/$DATA/$shape.ldr" "logfile=$PWD/$DATA/$shape.log" "sqlite_database=$PWD/$db" \
-    ${TABULON_EXTRA_ARGS:-} > /dev/null 2>&1 || true
+  "${timer[@]}" "$BUILD/tabulon" "session=$PWD/$DATA/$shape.ldr" "logfile=$PWD/$DATA/$shape.log" \
+    "sqlite_database=$PWD/$db" ${TABULON_EXTRA_ARGS:-} > /dev/null 2>&1 || true
   t1=$(now)
+  local peak=0
+  [ -s "$DATA/$shape.peak" ] && peak=$(tail -1 "$DATA/$shape.peak")
   t2=$(now)
   sqlite3 "$shelldb" ".mode csv" ".import --skip 1 $csv t" 2> /dev/null
   t3=$(now)
   local n1 n2
   n1=$(sqlite3 "$db" "select count(*) from t")
   n2=$(sqlite3 "$shelldb" "select count(*) from t")
-  python3 - "$shape" "$n1" "$t0" "$t1" "$n2" "$t2" "$t3" <<'PY'
+  python3 - "$shape" "$n1" "$t0" "$t1" "$n2" "$t2" "$t3" "$peak" <<'PY'
 import sys
 shape, n1, t0, t1, n2, t2, t3 = sys.argv[1], int(sys.argv[2]), *map(float, sys.argv[3:5]), int(sys.argv[5]), *map(float, sys.argv[6:8])
+peak = int(sys.argv[8]) / 1024
 r1 = n1 / (t1 - t0) if t1 > t0 else 0
 r2 = n2 / (t3 - t2) if t3 > t2 else 0
 print(f"{shape:7s} tabulon {n1:>9,d} rows {t1-t0:7.2f} s {r1/1e6:6.3f} M rows/s | "
-      f"sqlite3 .import {n2:>9,d} rows {t3-t2:7.2f} s {r2/1e6:6.3f} M rows/s | ratio {r1/r2 if r2 else 0:5.2f}")
+      f"sqlite3 .import {n2:>9,d} rows {t3-t2:7.2f} s {r2/1e6:6.3f} M rows/s | ratio {r1/r2 if r2 else 0:5.2f} | "
+      f"tabulon peak {peak:.1f} MiB")
 PY
 }
 
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f %M -o "$DATA/version.peak" "$BUILD/tabulon" --version > /dev/null 2>&1 || true
+  echo "tabulon --version peak $(( $(tail -1 "$DATA/version.peak") / 1024 )) MiB (the baseline of the peaks below)"
+fi
 case "$which" in
   narrow) run_one narrow "${2:-1000000}" ;;
   wide) run_one wide "${2:-200000}" ;;

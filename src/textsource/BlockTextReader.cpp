@@ -250,6 +250,10 @@ void TBlockTextReader::Reset() {
   fallbackLine_ = 0;
   if (winLen_ == 0 && raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
   if (decoded_.size() > 8 * limits_.BlockSize) std::string().swap(decoded_);
+  if (scratchSize_ > 16 * limits_.BlockSize) {
+    scratch_.reset();
+    scratchSize_ = 0;
+  }
 }
 
 bool TBlockTextReader::BytesRemain() const {
@@ -380,9 +384,9 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
     case TDecoder::Utf16LE:
     case TDecoder::Utf16BE: {
       size_t need = Utf16ToUtf8MaxSize(raw.size());
-      if (decoded_.size() < need) decoded_.resize(need);
-      size_t len = Utf16ToUtf8(raw, decoder_ == TDecoder::Utf16BE, decoded_.data());
-      std::string_view text(decoded_.data(), len);
+      char* out = Scratch(need);
+      size_t len = Utf16ToUtf8(raw, decoder_ == TDecoder::Utf16BE, out);
+      std::string_view text(out, len);
       if (const void* nul = std::memchr(text.data(), 0, text.size())) {
         // U+0000 comes only from a zero code unit: find it among the bytes.
         size_t k = 0;
@@ -454,11 +458,11 @@ void TBlockTextReader::DecodeAnsi(std::string_view raw) {
     return;
   }
   const size_t need = raw.size() * 3 + 16;  // each byte gives at most 3; 4 are stored at once
-  if (decoded_.size() < need) decoded_.resize(need);
+  char* const start = Scratch(need);
   const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
   const size_t n = raw.size();
   const TAnsiTable& t = *ansiTable_;
-  char* o = decoded_.data();
+  char* o = start;
   size_t i = 0;
   auto one = [&](unsigned char c) {
     std::memcpy(o, t.bytes[c], 4);
@@ -478,7 +482,17 @@ void TBlockTextReader::DecodeAnsi(std::string_view raw) {
   }
 #endif
   for (; i < n; ++i) one(s[i]);
-  text_ = std::string_view(decoded_.data(), static_cast<size_t>(o - decoded_.data()));
+  text_ = std::string_view(start, static_cast<size_t>(o - start));
+}
+
+char* TBlockTextReader::Scratch(size_t need) {
+  if (scratchSize_ < need) {
+    scratch_.reset();  // the old block's text is no longer needed
+    size_t size = std::max(need, scratchSize_ * 2);
+    scratch_ = std::make_unique_for_overwrite<char[]>(size);
+    scratchSize_ = size;
+  }
+  return scratch_.get();
 }
 
 bool TBlockTextReader::HasMoreLines() {

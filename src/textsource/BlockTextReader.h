@@ -176,6 +176,11 @@ class TBlockTextReader {
   bool firstFill_ = true;
 
   std::string decoded_;    // text of a block that could not be used in place
+  // Room for a block decoded by table or from UTF-16, sized for the worst case
+  // but left uninitialised: only the pages the text fills become resident.
+  std::unique_ptr<char[]> scratch_;
+  size_t scratchSize_ = 0;
+  char* Scratch(size_t need);
   std::string_view text_;  // text of the current block
   size_t linePos_ = 0;     // where the next line starts in text_
   bool markOnlyLine_ = false;  // the first block was a byte order mark alone: one empty line
