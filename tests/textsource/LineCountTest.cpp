@@ -62,7 +62,9 @@ TEST_P(LineCountTest, ReaderCountsOnItsWay) {
     EXPECT_TRUE(r.LineCountExact()) << block;
     EXPECT_EQ(r.LineCountEstimate(), GetParam().lines) << block;
   }
-  if (!GetParam().bytes.empty()) EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), GetParam().lines);
+  if (!GetParam().bytes.empty()) {
+    EXPECT_EQ(TFileLineCountCache::CachedLineCount(f), GetParam().lines);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
