@@ -10,7 +10,14 @@
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "textsource/SourceSetOptions.h"
+#include "ui/Dialogs.h"
 #include "ui/PathEdit.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tabulon {
 
@@ -159,8 +166,30 @@ void TConvertMiscController::CreateView() {
   package_->edtLogFile->setText(QString::fromStdString(AppDataFolder("Tabulon")) +
                                 QDate::currentDate().toString("yyyyMMdd") + ".log");
   view->RegisterEvent(package_->edtErrorsToAllow, "OnChange", [v](TObject* sender) { v->DoChange(sender); });
-  view->RegisterEvent(package_->edtLogFile, "OnChange", [v](TObject* sender) { v->DoChange(sender); });
+  view->RegisterEvent(package_->edtLogFile, "OnChange", [this, v](TObject* sender) {
+    CheckLogFile();
+    v->DoChange(sender);
+  });
   SetView(std::move(view));
+}
+
+void TConvertMiscController::CheckLogFile() {
+  QString name = package_->edtLogFile->text();
+  if (name.isEmpty()) return;
+  // Appending keeps what an existing log holds; a file made only for the check goes again.
+  std::string path = name.toStdString();
+  bool existed = ::access(path.c_str(), F_OK) == 0;
+  FILE* f = std::fopen(path.c_str(), "a");
+  if (f) {
+    std::fclose(f);
+    if (!existed) std::remove(path.c_str());
+    return;
+  }
+  QString error = QString::fromLocal8Bit(std::strerror(errno));
+  ShowMessage(package_->edtLogFile->window(), "Can not create log file \"" + name + "\": " + error +
+                                                   ", please select another file.");
+  TEventsSilencer silence(View());
+  package_->edtLogFile->setText(QString());
 }
 
 void TConvertMiscController::SaveOptions() {

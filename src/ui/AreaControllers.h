@@ -196,6 +196,9 @@ class TConvertMiscController : public TDataConvertController {
   void CreateView() override;
   void SaveOptions() override;
   void LoadOptions() override;
+  // A log file that cannot be written is said at once ("Can not create log file
+  // ...") and the edit emptied.
+  void CheckLogFile();
 
  private:
   TConvertMiscUIPackage* package_ = nullptr;

@@ -246,6 +246,12 @@ void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   QCOMPARE(preview->item(0, 5)->text(), QString("1250.50"));
   QCOMPARE(preview->item(3, 6)->text(), QString("NULL"));
   QVERIFY(On<TPathEdit>(summary, "edtLogFile")->text().endsWith(".log"));
+  // A log file that cannot be written is refused at once.
+  std::string unwritable = dir.File("no-such-folder/x.log");
+  On<TPathEdit>(summary, "edtLogFile")->setText(Q(unwritable));
+  QCOMPARE(dialogs.LastMessage(), "Can not create log file \"" + Q(unwritable) +
+                                      "\": No such file or directory, please select another file.");
+  QCOMPARE(On<TPathEdit>(summary, "edtLogFile")->text(), QString());
   On<TPathEdit>(summary, "edtLogFile")->setText(Q(logFile));
   Click(Next(summary));
 
