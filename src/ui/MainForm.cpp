@@ -1,18 +1,451 @@
 #include "ui/MainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/ConvertApp.h"
+#include "batch/LogonBatchFileCreator.h"
+#include "core/AppGlobals.h"
+#include "dbtarget/DBDictionary.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "log/LogUtil.h"
+#include "platform/Errors.h"
+#include "platform/MyIniFile.h"
+#include "platform/Shell.h"
+#include "settings/PlatformSettings.h"
+#include "ui/ConvertWizard.h"
+#include "ui/DBObjectView.h"
+#include "ui/Dialogs.h"
+#include "ui/FormManager.h"
+#include "ui/HelpViewer.h"
+#include "ui/SmallDialogs.h"
+#include "ui/SqlForm.h"
 
 namespace tabulon {
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), workspace_(new QMdiArea(this)) {
+namespace {
+
+constexpr int kLeftPanelWidth = 233;
+const char* const kNotLoggedOn = "Tabulon -- Not Logged On";
+
+// The links of Help are the packager's to set (config.ini, section "Links").
+QString ConfiguredLink(const char* key) {
+  try {
+    return QString::fromStdString(TMyIniFile(ConfigIniFileName()).ReadString("Links", key, "")).trimmed();
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TDBObjectFactory* factory, QWidget* parent)
+    : QMainWindow(parent), factory_(factory ? factory : DestDBObjectFactory()),
+      facade_(std::make_unique<TDBFacade>(factory_)) {
   setObjectName("MainForm");
   setWindowTitle(tr("Tabulon"));
+  BuildLayout();
+  manager_ = new TDBConvertFormManager(workspace_, tabs_, this);
+  manager_->SetFactory(factory_);
+  pmTree_ = new QMenu(this);
+  pmTree_->setObjectName("pmTree");
+  objectView_ = new TDBObjectView(tree_, lblSchema_, cbbSchema_, pmTree_, this);
+  objectView_->OnViewData = [this] { ViewData(); };
+  BuildActions();
+  BuildMenus();
+  SetConnected(false);
+  setWindowTitle(tr("Tabulon"));
+  resize(952, 670);
+  if (QScreen* screen = QApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+bool TMainForm::IsConnected() const { return facade_->IsConnected(); }
+
+QAction* TMainForm::AddAction(const char* name, const QString& text, const QString& hint,
+                              const std::function<void()>& run) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(name);
+  if (!hint.isEmpty()) {
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+  }
+  connect(a, &QAction::triggered, this, [run] { run(); });
+  return a;
+}
+
+void TMainForm::BuildLayout() {
+  auto* toolBar = addToolBar(tr("Main"));
+  toolBar->setObjectName("tlbMain");
+  toolBar->setMovable(false);
+  toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName("Splitter1");
+  auto* pnlBg = new QWidget(splitter);
+  pnlBg->setObjectName("pnlBg");
+  auto* left = new QVBoxLayout(pnlBg);
+  left->setContentsMargins(0, 0, 0, 0);
+  auto* pnlSchema = new QWidget(pnlBg);
+  pnlSchema->setObjectName("pnlSchema");
+  auto* schemaRow = new QHBoxLayout(pnlSchema);
+  schemaRow->setContentsMargins(4, 4, 4, 0);
+  lblSchema_ = new QLabel(tr("Schema"), pnlSchema);
+  lblSchema_->setObjectName("lblSchema");
+  cbbSchema_ = new QComboBox(pnlSchema);
+  cbbSchema_->setObjectName("cbbSchema");
+  schemaRow->addWidget(lblSchema_);
+  schemaRow->addWidget(cbbSchema_, 1);
+  tree_ = new QTreeWidget(pnlBg);
+  tree_->setObjectName("tvDB");
+  left->addWidget(pnlSchema);
+  left->addWidget(tree_, 1);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  tabs_ = new QTabBar(right);
+  tabs_->setObjectName("pgcChild");
+  tabs_->setExpanding(false);
+  tabs_->setDocumentMode(true);
+  workspace_ = new QMdiArea(right);
   workspace_->setObjectName("Workspace");
-  workspace_->setViewMode(QMdiArea::TabbedView);
-  workspace_->setTabsClosable(true);
-  workspace_->setTabsMovable(true);
-  setCentralWidget(workspace_);
-  resize(1024, 700);
+  workspace_->setViewMode(QMdiArea::SubWindowView);
+  rightLayout->addWidget(tabs_);
+  rightLayout->addWidget(workspace_, 1);
+
+  splitter->addWidget(pnlBg);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kLeftPanelWidth, 952 - kLeftPanelWidth});
+  setCentralWidget(splitter);
+}
+
+void TMainForm::BuildActions() {
+  QStyle* s = style();
+  auto* logon = AddAction("actLogon", tr("Logon"), tr("Logon"), [this] { Logon(); });
+  logon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
+  auto* logoff = AddAction("actLogoff", tr("Logoff"), tr("Logoff"), [this] { Logoff(); });
+  logoff->setIcon(s->standardIcon(QStyle::SP_DialogNoButton));
+  auto* query = AddAction("actQuery", tr("Sql Query"), tr("Sql Query"), [this] { manager_->NewQuery(); });
+  query->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+  AddAction("actOpenSql", tr("Open Sql File"), QString(), [this] { OpenSql(); });
+  AddAction("actOpen1To1Session", tr("Load Session - Import From File"), QString(),
+            [this] { OpenSessionFile(tr("Load File Session(*.ldr)"), "ldr"); });
+  AddAction("actOpenNTo1Session", tr("Load Session - Import From Folder"), QString(),
+            [this] { OpenSessionFile(tr("Load Folder Session(*.ldm)"), "ldm"); });
+  auto* exit = AddAction("actExit", tr("Exit"), QString(), [this] { close(); });
+  exit->setShortcut(QKeySequence::Quit);
+  AddAction("act1To1", tr("Import From File"), tr("Wizard - Import From File"),
+            [this] { RunImport([this] { ImportFromFile(this); }); });
+  AddAction("actNTo1", tr("Import From Folder"), tr("Wizard - Import From Folder"),
+            [this] { RunImport([this] { ImportFromFolder(this); }); });
+  AddAction("actDBInfo", tr("Database Information"), QString(), [this] { ShowDatabaseInfo(); });
+  AddAction("actCreateBatchFile", tr("Create Batch File"), QString(), [this] { CreateBatchFile(); });
+  AddAction("actScheduledTasks", tr("Scheduled Tasks"), QString(), [this] { ShowScheduledTasks(); });
+  AddAction("actSettings", tr("Settings"), QString(), [this] { ShowSettings(); });
+  auto* content = AddAction("actContent", tr("Content"), QString(), [this] { ShowContent(); });
+  content->setShortcut(QKeySequence::HelpContents);
+  AddAction("actShowLog", tr("Show Log"), QString(), [this] { ShowLog(); });
+  AddAction("actOpenExceptionFile", tr("Open Exception File"), QString(), [this] { OpenExceptionFile(); });
+  AddAction("actHomepage", tr("Homepage"), QString(), [this] { OpenLink("Homepage"); });
+  AddAction("actSupportEmail", tr("Support Email"), QString(), [this] { OpenLink("SupportEmail"); });
+  AddAction("actCheckUpdate", tr("Check Update"), QString(), [this] { CheckUpdate(); });
+  AddAction("actAbout", tr("About Tabulon"), QString(), [this] { ShowAbout(); });
+  AddAction("actTaskList", tr("Select Task"), tr("Select Task"), [this] { ShowTaskList(); });
+  findChild<QAction*>("actHomepage")->setVisible(!ConfiguredLink("Homepage").isEmpty());
+  findChild<QAction*>("actSupportEmail")->setVisible(!ConfiguredLink("SupportEmail").isEmpty());
+
+  auto act = [this](const char* name) { return findChild<QAction*>(name); };
+  pmTree_->addAction(act("act1To1"));
+  pmTree_->addAction(act("actNTo1"));
+
+  auto* toolBar = findChild<QToolBar*>("tlbMain");
+  auto addButton = [toolBar](QAction* a, const char* name) {
+    toolBar->addAction(a);
+    auto* b = qobject_cast<QToolButton*>(toolBar->widgetForAction(a));
+    b->setObjectName(name);
+    return b;
+  };
+  addButton(act("actLogon"), "btnLogon");
+  addButton(act("actLogoff"), "btnLogoff");
+  toolBar->addSeparator();
+
+  pmSession_ = new QMenu(this);
+  pmSession_->setObjectName("pmSession");
+  pmSession_->addAction(act("actOpen1To1Session"));
+  pmSession_->addAction(act("actOpenNTo1Session"));
+  btnSession_ = new QToolButton(toolBar);
+  btnSession_->setObjectName("btnSession");
+  btnSession_->setText(tr("Session"));
+  btnSession_->setToolTip(tr("Open Session File"));
+  btnSession_->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+  btnSession_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnSession_->setMenu(pmSession_);
+  btnSession_->setPopupMode(QToolButton::InstantPopup);
+  toolBar->addWidget(btnSession_);
+
+  pmImport_ = new QMenu(this);
+  pmImport_->setObjectName("pmImport");
+  pmImport_->addAction(act("act1To1"));
+  pmImport_->addAction(act("actNTo1"));
+  btnImport_ = new QToolButton(toolBar);
+  btnImport_->setObjectName("btnImport");
+  btnImport_->setText(tr("Import Data"));
+  btnImport_->setToolTip(tr("Import Data"));
+  btnImport_->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+  btnImport_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnImport_->setMenu(pmImport_);
+  btnImport_->setPopupMode(QToolButton::InstantPopup);
+  toolBar->addWidget(btnImport_);
+
+  addButton(act("actQuery"), "btnQuery");
+  btnTaskList_ = addButton(act("actTaskList"), "btnTaskList");
+  act("actTaskList")->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+}
+
+void TMainForm::BuildMenus() {
+  auto act = [this](const char* name) { return findChild<QAction*>(name); };
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu(tr("File"));
+  file->setObjectName("mnuFile");
+  file->addAction(act("actQuery"));
+  file->addAction(act("actOpenSql"));
+  QMenu* load = file->addMenu(tr("Load Session"));
+  load->setObjectName("mnuLoadSession");
+  load->addAction(act("actOpen1To1Session"));
+  load->addAction(act("actOpenNTo1Session"));
+  file->addSeparator();
+  file->addAction(act("actExit"));
+
+  QMenu* wizard = bar->addMenu(tr("Wizard"));
+  wizard->setObjectName("mnuWizard");
+  wizard->addAction(act("act1To1"));
+  wizard->addAction(act("actNTo1"));
+
+  QMenu* db = bar->addMenu(tr("Database"));
+  db->setObjectName("mnuDatabase");
+  db->addAction(act("actLogon"));
+  db->addAction(act("actLogoff"));
+  db->addSeparator();
+  db->addAction(act("actDBInfo"));
+
+  QMenu* tools = bar->addMenu(tr("Tools"));
+  tools->setObjectName("mnuTools");
+  tools->addAction(act("actCreateBatchFile"));
+  tools->addAction(act("actScheduledTasks"));
+
+  QMenu* options = bar->addMenu(tr("Options"));
+  options->setObjectName("mnuOptions");
+  options->addAction(act("actSettings"));
+
+  windowMenu_ = bar->addMenu(tr("Window"));
+  windowMenu_->setObjectName("mnuWindow");
+  auto addWindow = [this](const char* name, const QString& text, void (QMdiArea::*slot)()) {
+    QAction* a = AddAction(name, text, QString(), [this, slot] { (workspace_->*slot)(); });
+    windowMenu_->addAction(a);
+  };
+  addWindow("actArrange", tr("&Arrange"), &QMdiArea::tileSubWindows);
+  addWindow("actCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
+  addWindow("actClose", tr("C&lose"), &QMdiArea::closeActiveSubWindow);
+  windowMenu_->addAction(AddAction("actMinimizeAll", tr("&Minimize All"), QString(), [this] {
+    for (QMdiSubWindow* w : workspace_->subWindowList()) w->showMinimized();
+  }));
+  addWindow("actTileHorizontally", tr("Tile &Horizontally"), &QMdiArea::tileSubWindows);
+  addWindow("actTileVertically", tr("&Tile Vertically"), &QMdiArea::tileSubWindows);
+  // The open child windows follow the commands.
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : windowMenu_->actions())
+      if (a->property("childWindow").toBool()) {
+        windowMenu_->removeAction(a);
+        a->deleteLater();
+      }
+    const auto children = workspace_->subWindowList();
+    if (!children.isEmpty()) windowMenu_->addSeparator()->setProperty("childWindow", true);
+    int n = 0;
+    for (QMdiSubWindow* w : children) {
+      QAction* a = windowMenu_->addAction(QString("&%1 %2").arg(++n).arg(w->windowTitle().trimmed()));
+      a->setProperty("childWindow", true);
+      a->setCheckable(true);
+      a->setChecked(w == workspace_->activeSubWindow());
+      connect(a, &QAction::triggered, this, [this, w] { workspace_->setActiveSubWindow(w); });
+    }
+  });
+
+  QMenu* help = bar->addMenu(tr("Help"));
+  help->setObjectName("mnuHelp");
+  help->addAction(act("actContent"));
+  help->addAction(act("actShowLog"));
+  help->addAction(act("actOpenExceptionFile"));
+  help->addSeparator();
+  help->addAction(act("actHomepage"));
+  help->addAction(act("actSupportEmail"));
+  help->addAction(act("actCheckUpdate"));
+  help->addSeparator();
+  help->addAction(act("actAbout"));
+}
+
+void TMainForm::SetConnected(bool connected) {
+  for (const char* name : {"actQuery", "actOpen1To1Session", "actOpenNTo1Session", "actOpenSql", "act1To1",
+                           "actNTo1", "actCreateBatchFile", "actTaskList"})
+    findChild<QAction*>(name)->setEnabled(connected);
+  btnImport_->setEnabled(connected);
+  btnSession_->setEnabled(connected);
+  btnTaskList_->setEnabled(connected);
+  findChild<QAction*>("actLogon")->setEnabled(!connected);
+  findChild<QAction*>("actLogoff")->setEnabled(connected);
+}
+
+void TMainForm::Logon() {
+  if (!facade_->Logon()) return;
+  SetConnected(true);
+  objectView_->Connect(factory_);
+  setWindowTitle(tr("Tabulon"));
+}
+
+void TMainForm::Logoff() {
+  // The SQL windows work on the connection that is about to close.
+  manager_->CloseAll();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!facade_->Logoff()) return;
+  SetConnected(false);
+  objectView_->Disconnect();
+  setWindowTitle(tr(kNotLoggedOn));
+}
+
+void TMainForm::ViewData() {
+  std::string object = objectView_->SelectedObject();
+  if (object.empty()) {
+    ShowMessage(this, tr("Please select a table or view."));
+    return;
+  }
+  std::string name = objectView_->Dictionary()->GetQualifiedName(objectView_->Schema(), object);
+  manager_->OpenQuery("select * from " + QString::fromStdString(name));
+}
+
+void TMainForm::RunImport(const std::function<void()>& start) {
+  start();
+  raise();
+  activateWindow();
+  // The wizard may have created a table or filled one.
+  if (IsConnected()) objectView_->LoadTree();
+}
+
+void TMainForm::OpenSessionFile(const QString& filter, const QString& suffix) {
+  QString file = AskOpenFileName(this, tr("Load Session"), QString(), filter);
+  if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += "." + suffix;
+  RunImport([this, file] { ImportFromSessionFile(this, file.toStdString()); });
+}
+
+void TMainForm::OpenSql() {
+  QString file = AskOpenFileName(this, tr("Open Sql File"), QString(), tr("Sql File (*.sql)"));
+  if (!file.isEmpty()) manager_->OpenSqlFile(file);
+}
+
+void TMainForm::CreateBatchFile() {
+  try {
+    TConvertApp::Instance().GetBatchFileCreator().ShowDialog();
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    ShowMessage(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TMainForm::ShowDatabaseInfo() {
+  TDBInfoDlg dlg(this);
+  dlg.exec();
+}
+
+void TMainForm::ShowSettings() {
+  TLoadOptionDlg dlg(this);
+  dlg.exec();
+}
+
+void TMainForm::ShowLog() {
+  TLogViewerForm dlg(this);
+  dlg.exec();
+}
+
+void TMainForm::OpenExceptionFile() {
+  std::string file = ExceptionLogFile("Tabulon");
+  if (!QFileInfo::exists(QString::fromStdString(file))) {
+    ShowMessage(this, tr("No error has been recorded: %1 does not exist.").arg(QString::fromStdString(file)));
+    return;
+  }
+  if (!ShellOpen(file)) ShowMessage(this, tr("Cannot open %1.").arg(QString::fromStdString(file)));
+}
+
+void TMainForm::ShowContent() { ShowHelp(this, QString()); }
+
+void TMainForm::CheckUpdate() {
+  ShowMessage(this, tr("Tabulon is updated with the other packages of your system: use its package manager "
+                       "(for example \"apt upgrade\") to get a newer version."));
+}
+
+void TMainForm::ShowAbout() {
+  TAboutDlg dlg(this);
+  dlg.exec();
+}
+
+void TMainForm::ShowScheduledTasks() {
+  // The list of scheduled runs comes with its own window.
+  ShowMessage(this, tr("Scheduled tasks are not available in this build."));
+}
+
+void TMainForm::ShowTaskList() {
+  // The start dialog comes with its own window.
+}
+
+void TMainForm::OpenLink(const char* key) {
+  QString link = ConfiguredLink(key);
+  if (link.isEmpty()) return;
+  if (QString(key) == "SupportEmail" && !link.startsWith("mailto:")) link = "mailto:" + link;
+  if (!ShellOpen(link.toStdString())) ShowMessage(this, tr("Cannot open %1.").arg(link));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (!logonOnShow_) return;
+  // After the window is on screen, so the logon dialog has a parent to centre on.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!IsConnected()) Logon();
+      },
+      Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  manager_->CloseAll();
+  // A child that refused to close keeps the window open; the others are hidden and
+  // deleted later.
+  for (QMdiSubWindow* w : workspace_->subWindowList())
+    if (w->isVisible()) {
+      event->ignore();
+      return;
+    }
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace tabulon

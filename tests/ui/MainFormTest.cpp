@@ -1,21 +1,435 @@
+// The main window driven as a user does: logging on through the logon dialog,
+// the object tree and its pop-up, the tabbed SQL windows, logging off and on again,
+// and every menu command in both states.
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 
+#include "core/AppGlobals.h"
+#include "dbtarget/DBDictionary.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/UniConnection.h"
+#include "platform/Shell.h"
+#include "DbTestSupport.h"
 #include "support/UiTest.h"
+#include "ui/CreateTableDlg.h"
+#include "ui/DBObjectView.h"
+#include "ui/FormManager.h"
 #include "ui/MainForm.h"
+#include "ui/PathEdit.h"
+#include "ui/QueryModel.h"
+#include "ui/SqlForm.h"
+#include "ui/SqliteLogonForm.h"
+
+using namespace tabulon;
+using tabulon::uitest::Click;
+using tabulon::uitest::OnNextModal;
+using tabulon::uitest::Retype;
+using tabulon::uitest::TDialogScript;
+using tabulon::uitest::WaitUntil;
+
+namespace {
+
+template <class T>
+T* Child(QObject* parent, const char* name) {
+  T* w = parent->findChild<T*>(name);
+  if (!w) qFatal("no %s", name);
+  return w;
+}
+
+// Closes every dialog that shows while it lives (but not `keep`).
+class TDialogCloser {
+ public:
+  explicit TDialogCloser(QWidget* keep) {
+    QObject::connect(&timer_, &QTimer::timeout, [keep, this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == keep || !w->isVisible() || !(qobject_cast<QDialog*>(w) || w->isModal())) continue;
+        Closed << (w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle());
+        w->close();
+      }
+    });
+    timer_.start(20);
+  }
+  QStringList Closed;
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace
 
 class MainFormTest : public QObject {
   Q_OBJECT
 
+ private:
+  QTemporaryDir dir;
+  std::unique_ptr<TDBObjectFactory> target;
+  std::unique_ptr<TMainForm> form;
+
+  QString DbPath(const char* name) { return dir.filePath(name); }
+  QAction* Act(const char* name) { return Child<QAction>(form.get(), name); }
+  QTreeWidgetItem* Root() { return form->Tree()->topLevelItem(0); }
+  QTreeWidgetItem* TablesNode() { return Root() ? Root()->child(0) : nullptr; }
+  QStringList Names(QTreeWidgetItem* node) {
+    QStringList names;
+    for (int i = 0; node && i < node->childCount(); ++i) names << node->child(i)->text(0);
+    return names;
+  }
+
+  // Right-clicks the tree item and picks the pop-up item with that text.
+  void PopUp(QTreeWidgetItem* item, const QString& text) {
+    QTreeWidget* tree = form->Tree();
+    QRect r = item ? tree->visualItemRect(item) : QRect(2, tree->viewport()->height() - 4, 1, 1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, r.center(), tree->viewport()->mapToGlobal(r.center()));
+    if (item) tree->setCurrentItem(item);
+    QApplication::sendEvent(tree->viewport(), &event);
+    QMenu* menu = form->TreeMenu();
+    QVERIFY(WaitUntil([menu] { return menu->isVisible(); }));
+    QAction* pick = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == text) pick = a;
+    QVERIFY2(pick, qPrintable(text));
+    QVERIFY(pick->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+  }
+
+  // The logon dialog shows: a new database file through "New ", then Connect.
+  void AnswerLogonWithNewFile(TDialogScript& script, const QString& file) {
+    script.SaveFiles << file;
+    OnNextModal([](QWidget* w) {
+      auto* logon = qobject_cast<TSqliteLogonForm*>(w);
+      if (!logon) qFatal("not the logon dialog: %s", qPrintable(w->objectName()));
+      Click(Child<QPushButton>(logon, "btnNew"));
+      Click(Child<QPushButton>(logon, "btnConnect"));
+    });
+  }
+
+  // In the create-table dialog: table name and fields, OK, the outcome closed.
+  static void AnswerCreateTable(const QString& table, const QStringList& fields) {
+    OnNextModal([table, fields](QWidget* w) {
+      auto* dlg = qobject_cast<TCreateTableDlg*>(w);
+      if (!dlg) qFatal("not the create-table dialog: %s", qPrintable(w->objectName()));
+      Retype(Child<QLineEdit>(dlg, "edtTableName"), table);
+      auto* grid = Child<QTableWidget>(dlg, "grdColumns");
+      for (int i = 0; i < fields.size(); ++i) Click(Child<QToolButton>(dlg, "btnInsertColumn"));
+      // Typing into the grid is the dialog's own test; here the names are set.
+      for (int i = 0; i < fields.size(); ++i) grid->item(i, 0)->setText(fields[i]);
+      OnNextModal([](QWidget* outcome) { outcome->close(); }, dlg);
+      Click(dlg->findChild<QPushButton*>("OKBtn"));
+      if (dlg->isVisible()) {
+        qWarning("create-table dialog refused: %s", qPrintable(dlg->Validate()));
+        dlg->reject();
+      }
+    });
+  }
+
+  TSqlForm* SqlFormAt(int index) { return qobject_cast<TSqlForm*>(form->FormManager().Pager().PageWidget(index)); }
+
+  void TypeAndRun(TSqlForm* sql, const QString& text) {
+    // Keys reach the window's shortcuts only while it is the active one.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    sql->Editor()->setFocus();
+    QTest::keyClicks(sql->Editor(), text);
+    QCOMPARE(sql->Sql(), text);
+    QTest::keyClick(sql->Editor(), Qt::Key_F8);
+    QVERIFY(WaitUntil([sql] { return !sql->IsRunning(); }));
+  }
+
+  void ShowLoggedOff() {
+    form = std::make_unique<TMainForm>(target.get());
+    form->SetLogonOnShow(false);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  // Logged on to a fresh database with the given tables, the file typed into the
+  // logon dialog.
+  void ShowLoggedOn(const char* file, const QStringList& tables) {
+    ShowLoggedOff();
+    QString path = DbPath(file);
+    {
+      auto db = uitest::OpenDb(path.toStdString());
+      for (const QString& t : tables) db->ExecSQL("create table " + t.toStdString() + " (id integer, name text)");
+    }
+    OnNextModal([path](QWidget* w) {
+      Retype(Child<TPathEdit>(w, "edtSqliteFile")->LineEdit(), path);
+      Click(Child<QPushButton>(w, "btnConnect"));
+    });
+    Click(Child<QToolButton>(form.get(), "btnLogon"));
+    QVERIFY(form->IsConnected());
+  }
+
  private slots:
-  void titleAndTabbedWorkspace() {
-    tabulon::TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QString("Tabulon"));
-    auto* area = form.findChild<QMdiArea*>("Workspace");
-    QVERIFY(area != nullptr);
-    QCOMPARE(area->viewMode(), QMdiArea::TabbedView);
-    QCOMPARE(form.centralWidget(), static_cast<QWidget*>(area));
+  void initTestCase() {
+    InstallLogonDialog();
+    InstallCreateTableDialog();
+    SetShellOpener("true");
+  }
+
+  void init() {
+    target = std::make_unique<TDBObjectFactory>("Sqlite");
+    SetDestDBObjectFactory(target.get());
+  }
+
+  void cleanup() {
+    form.reset();
+    SetDestDBObjectFactory(nullptr);
+    target.reset();
+  }
+
+  // A new user's first session: log on by creating a database, make a table from
+  // the tree, fill it in a query tab, look at it from the tree, log off, and log on
+  // again from the recent list.
+  void logOnCreateFillViewLogOffLogOnAgain() {
+    QString file = DbPath("first.db");
+    TDialogScript script;
+    AnswerLogonWithNewFile(script, file);
+    form = std::make_unique<TMainForm>(target.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(WaitUntil([this] { return form->IsConnected(); }));
+    QCOMPARE(form->windowTitle(), QString("Tabulon"));
+    QCOMPARE(QString::fromStdString(target->Connection().Database), file);
+    for (const char* name : {"actQuery", "act1To1", "actNTo1", "actOpenSql", "actOpen1To1Session", "actLogoff"})
+      QVERIFY2(Act(name)->isEnabled(), name);
+    QVERIFY(!Act("actLogon")->isEnabled());
+    QVERIFY(Child<QToolButton>(form.get(), "btnImport")->isEnabled());
+    QCOMPARE(Root()->text(0), file);
+    QCOMPARE(Root()->child(0)->text(0), QString("Tables"));
+    QCOMPARE(Root()->child(1)->text(0), QString("Views"));
+    QVERIFY(Names(TablesNode()).isEmpty());
+    QVERIFY(!Child<QComboBox>(form.get(), "cbbSchema")->isVisible());  // SQLite has no schemas
+
+    AnswerCreateTable("orders", {"id", "customer"});
+    PopUp(TablesNode(), "Create Table");
+    QCOMPARE(Names(TablesNode()), QStringList{"orders"});
+
+    Click(Child<QToolButton>(form.get(), "btnQuery"));
+    QCOMPARE(form->FormManager().PageCount(), 1);
+    QVERIFY(form->Tabs()->isVisible());
+    QCOMPARE(form->Tabs()->tabText(0), QString(" Query"));
+    TypeAndRun(SqlFormAt(0), "insert into orders values (1, 'Ann'), (2, 'Bob')");
+    QCOMPARE(SqlFormAt(0)->AffectedRows(), 2);
+
+    QTreeWidgetItem* orders = TablesNode()->child(0);
+    PopUp(orders, "View Table Data");
+    QVERIFY(WaitUntil([this] { return form->FormManager().PageCount() == 2; }));
+    QCOMPARE(form->Tabs()->tabText(1), QString(" select * from [orders]"));
+    QCOMPARE(form->Tabs()->currentIndex(), 1);
+    QVERIFY(WaitUntil([this] { return SqlFormAt(1)->Model()->rowCount() == 2; }));
+    QCOMPARE(SqlFormAt(1)->Model()->DisplayText(1, 1), QString("Bob"));
+
+    Click(Child<QToolButton>(form.get(), "btnLogoff"));
+    QVERIFY(!form->IsConnected());
+    QCOMPARE(form->windowTitle(), QString("Tabulon -- Not Logged On"));
+    QVERIFY(WaitUntil([this] { return form->Workspace()->subWindowList().isEmpty(); }));
+    QCOMPARE(form->FormManager().PageCount(), 0);
+    QVERIFY(!form->Tabs()->isVisible());
+    QCOMPARE(form->Tree()->topLevelItemCount(), 0);
+    for (const char* name : {"actQuery", "act1To1", "actNTo1", "actOpenSql", "actCreateBatchFile", "actLogoff"})
+      QVERIFY2(!Act(name)->isEnabled(), name);
+    QVERIFY(!Child<QToolButton>(form.get(), "btnSession")->isEnabled());
+    QVERIFY(Act("actLogon")->isEnabled());
+
+    // Again, from the recent list: the dialog offers the last database used.
+    QString offered;
+    OnNextModal([&offered](QWidget* w) {
+      offered = Child<QComboBox>(w, "cbbRecentDatabases")->currentText();
+      Click(Child<QPushButton>(w, "btnConnect"));
+    });
+    Click(Child<QToolButton>(form.get(), "btnLogon"));
+    QCOMPARE(offered, file);
+    QVERIFY(form->IsConnected());
+    QCOMPARE(form->windowTitle(), QString("Tabulon"));
+    QCOMPARE(Names(TablesNode()), QStringList{"orders"});
+    QVERIFY(script.Messages.isEmpty());
+  }
+
+  // Cancelling the logon at start leaves the import commands off and the caption
+  // as it was made.
+  void cancelledLogonAtStartLeavesCommandsOff() {
+    OnNextModal([](QWidget* w) { w->close(); });
+    form = std::make_unique<TMainForm>(target.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(WaitUntil([] { return !QApplication::activeModalWidget(); }));
+    QTest::qWait(50);
+    QVERIFY(!form->IsConnected());
+    QCOMPARE(form->windowTitle(), QString("Tabulon"));
+    QVERIFY(!Act("act1To1")->isEnabled());
+    QVERIFY(!Child<QToolButton>(form.get(), "btnImport")->isEnabled());
+    QVERIFY(Act("actLogon")->isEnabled());
+  }
+
+  // Drop and view from the pop-up; the messages without a selection.
+  void treePopUpDropViewAndRefresh() {
+    ShowLoggedOn("tree.db", {"alpha", "beta"});
+    target->Connection().ExecSQL("create view v_alpha as select * from alpha");
+    QCOMPARE(Names(TablesNode()), (QStringList{"alpha", "beta"}));
+    QVERIFY(Names(Root()->child(1)).isEmpty());
+    PopUp(Root(), "Refresh");
+    QCOMPARE(Names(Root()->child(1)), QStringList{"v_alpha"});
+
+    TDialogScript script;
+    form->Tree()->setCurrentItem(Root());
+    QVERIFY(!form->ObjectView().ActDropTable()->isEnabled());
+    form->ObjectView().DropTable();
+    QCOMPARE(script.LastMessage(), QString("Please select a table."));
+    form->ObjectView().ViewTableStruct();
+    QCOMPARE(script.LastMessage(), QString("Please select a table."));
+    form->ObjectView().ViewTableData();
+    QCOMPARE(script.LastMessage(), QString("Please select a table or view."));
+
+    // A view is an object: its data shows, but it is no table to drop.
+    form->Tree()->setCurrentItem(Root()->child(1)->child(0));
+    QVERIFY(!form->ObjectView().ActDropTable()->isEnabled());
+    PopUp(Root()->child(1)->child(0), "View Table Data");
+    QCOMPARE(form->Tabs()->tabText(0), QString(" select * from [v_alpha]"));
+
+    script.QuestionAnswer = false;
+    PopUp(TablesNode()->child(1), "Drop Table");
+    QCOMPARE(script.Questions.last(), QString("Drop table beta?"));
+    QCOMPARE(Names(TablesNode()), (QStringList{"alpha", "beta"}));
+    script.QuestionAnswer = true;
+    PopUp(TablesNode()->child(1), "Drop Table");
+    QCOMPARE(Names(TablesNode()), QStringList{"alpha"});
+    QCOMPARE(target->Dictionary().GetTables(""), std::vector<std::string>{"alpha"});
+
+    QString shown;
+    OnNextModal([&shown](QWidget* w) {
+      auto* dlg = qobject_cast<TCreateTableDlg*>(w);
+      if (dlg) shown = Child<QLineEdit>(dlg, "edtTableName")->text() + (dlg->ReadOnly() ? " read-only" : "");
+      w->close();
+    });
+    PopUp(TablesNode()->child(0), "View Table Struct");
+    QCOMPARE(shown, QString("alpha read-only"));
+  }
+
+  // Tabs: closing picks the tab before (the last one after the first), rename
+  // through its dialog, blanks change nothing, logoff closes all.
+  void tabsCloseRenameAndLogoff() {
+    ShowLoggedOn("tabs.db", {"t"});
+    auto& mgr = form->FormManager();
+    QTabBar* tabs = form->Tabs();
+    QVERIFY(!tabs->isVisible());
+    for (int i = 0; i < 3; ++i) mgr.NewQuery();
+    for (int i = 0; i < 3; ++i) tabs->setTabText(i, QString("q%1").arg(i));
+    QCOMPARE(mgr.PageCount(), 3);
+
+    mgr.ActivatePage(0);
+    mgr.Pager().ClosePage(0);
+    QVERIFY(WaitUntil([&] { return mgr.PageCount() == 2; }));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("q2"));
+    QCOMPARE(form->Workspace()->activeSubWindow()->widget(), mgr.Pager().PageWidget(tabs->currentIndex()));
+
+    mgr.NewQuery();
+    tabs->setTabText(2, "q3");  // q1 q2 q3
+    mgr.ActivatePage(1);
+    mgr.Pager().ClosePage(1);
+    QVERIFY(WaitUntil([&] { return mgr.PageCount() == 2; }));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("q1"));
+
+    // Rename from the tab's own pop-up.
+    struct {
+      QString typed;
+      QString expected;
+    } renames[] = {{"Monthly totals", "Monthly totals"}, {"   ", "Monthly totals"}};
+    for (const auto& r : renames) {
+      QString label;
+      OnNextModal([&label, r](QWidget* w) {
+        for (QLabel* l : w->findChildren<QLabel*>())
+          if (l->text().contains("q3") || l->text().contains("Monthly")) label = l->text();
+        QLineEdit* edit = w->findChild<QLineEdit*>();
+        Retype(edit, r.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      QPoint at = tabs->tabRect(1).center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+      QApplication::sendEvent(tabs, &event);
+      QMenu* menu = mgr.Pager().TabMenu();
+      QVERIFY(WaitUntil([menu] { return menu->isVisible(); }));
+      QCOMPARE(tabs->currentIndex(), 1);
+      QAction* rename = Child<QAction>(menu, "actTabRename");
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rename).center());
+      QVERIFY(!label.isEmpty());
+      QCOMPARE(tabs->tabText(1), r.expected);
+      QCOMPARE(form->Workspace()->activeSubWindow()->windowTitle(), r.expected);
+    }
+
+    mgr.NewQuery();
+    QCOMPARE(mgr.PageCount(), 3);
+    form->Logoff();
+    QVERIFY(WaitUntil([&] { return mgr.PageCount() == 0; }));
+    QVERIFY(form->Workspace()->subWindowList().isEmpty());
+    QVERIFY(!tabs->isVisible());
+  }
+
+  // Every command of the menus, logged on and logged off: nothing crashes, the
+  // disabled ones stay off, the dialogs they open close again.
+  void everyMenuCommandInBothStates() {
+    const char* loggedOnOnly[] = {"actQuery", "actOpenSql", "actOpen1To1Session", "actOpenNTo1Session",
+                                  "act1To1", "actNTo1", "actCreateBatchFile", "actLogoff"};
+    for (bool on : {true, false}) {
+      if (on)
+        ShowLoggedOn("menus.db", {"t"});
+      else
+        ShowLoggedOff();
+      form->setWindowTitle(on ? "Tabulon" : "Tabulon -- Not Logged On");
+      QString caption = form->windowTitle();
+      const QList<QAction*> items = [this] {
+        QList<QAction*> all;
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+          for (QAction* a : m->actions()) {
+            if (a->menu()) walk(a->menu());
+            else if (!a->isSeparator()) all << a;
+          }
+        };
+        for (QAction* a : form->menuBar()->actions()) walk(a->menu());
+        return all;
+      }();
+      QVERIFY(items.size() >= 25);
+      for (QAction* a : items) {
+        QString name = a->objectName();
+        if (name == "actExit" || name == "actLogon" || name == "actLogoff") continue;
+        bool needsConnection = std::find_if(std::begin(loggedOnOnly), std::end(loggedOnOnly),
+                                            [&](const char* n) { return name == n; }) != std::end(loggedOnOnly);
+        if (needsConnection) QVERIFY2(a->isEnabled() == on, qPrintable(name));
+        TDialogScript script;
+        TDialogCloser closer(form.get());
+        a->trigger();
+        QVERIFY2(WaitUntil([] { return !QApplication::activeModalWidget(); }), qPrintable(name));
+        QCOMPARE(form->IsConnected(), on);
+      }
+      QCOMPARE(form->windowTitle(), caption);
+      form->FormManager().CloseAll();
+      form.reset();
+      target->Logon().Logoff();
+    }
+  }
+
+  // "Exit" closes the window; its SQL windows go with it.
+  void exitClosesTheWindow() {
+    ShowLoggedOn("exit.db", {});
+    form->FormManager().NewQuery();
+    QVERIFY(form->isVisible());
+    Act("actExit")->trigger();
+    QVERIFY(!form->isVisible());
+    QVERIFY(WaitUntil([this] { return form->FormManager().PageCount() == 0; }));
   }
 };
 
