@@ -1,5 +1,5 @@
 // The text page on big files (generated: 1 GiB, and 90 MiB, just under the size
-// the block reader copies into memory whole): how long the window is busy when
+// the block reader once copied into memory whole): how long the window is busy when
 // a file is chosen, when the settings change, and for the preview read alone.
 // The line count runs on a worker thread and is not part of what the window
 // waits for; its own time is reported as a counter.
