@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "dbtarget/TableDestOptions.h"
 #include "platform/Utf8.h"
@@ -28,6 +30,47 @@ void TFieldMapUIPackage::Bind(QWidget* form) {
   btnSelectAll = FindControl<QAbstractButton>(form, "btnSelectAll");
   btnSelectNone = FindControl<QAbstractButton>(form, "btnSelectNone");
   bound_ = true;
+}
+
+namespace {
+
+// Refits the map's columns whenever its visible area changes size.
+class TFieldMapFitter : public QObject {
+ public:
+  explicit TFieldMapFitter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == grid_->viewport()) FitFieldMapColumns(grid_);
+    return false;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
+
+}  // namespace
+
+void FitFieldMapColumns(QTableWidget* grid) {
+  using V = TFieldMapView;
+  QHeaderView* h = grid->horizontalHeader();
+  // Include, the format and NULLIF as wide as their captions (the format's
+  // drop-down needs no more); the two names share the rest, NULLIF takes what
+  // is left over. Below a readable width for the names the grid scrolls instead.
+  auto shown = [&](int c) { return !grid->isColumnHidden(c); };
+  const int include = h->sectionSizeHint(V::clmInclude);
+  const int format = shown(V::clmDataFormat) ? std::max(h->sectionSizeHint(V::clmDataFormat), 100) : 0;
+  const int nullIf = shown(V::clmNullIf) ? std::max(h->sectionSizeHint(V::clmNullIf), 64) : 0;
+  const int width = grid->viewport()->width();
+  const int names = std::max((width - include - format - nullIf) / 2, 90);
+  grid->setColumnWidth(V::clmInclude, include);
+  grid->setColumnWidth(V::clmFileData, names);
+  grid->setColumnWidth(V::clmFieldName, names);
+  if (format) grid->setColumnWidth(V::clmDataFormat, format);
+  if (nullIf) grid->setColumnWidth(V::clmNullIf, std::max(nullIf, width - include - format - 2 * names));
+}
+
+void KeepFieldMapColumnsFitted(QTableWidget* grid) {
+  grid->viewport()->installEventFilter(new TFieldMapFitter(grid));
+  FitFieldMapColumns(grid);
 }
 
 // ---- TFieldMapView ----
@@ -57,6 +100,15 @@ void TFieldMapView::SetRows(const std::vector<std::string>& sourceNames) {
     g->setItem(r, clmNullIf, new QTableWidgetItem("NULL"));
   }
   if (auto* table = dynamic_cast<TTableFieldMapView*>(this)) table->RowsAdded();
+  // The cells' drop-downs are made after the page's other controls, so Tab would
+  // reach them last; they go right after the grid, row by row.
+  QWidget* prev = g;
+  for (int r = 0; r < g->rowCount(); ++r)
+    for (int c : {int(clmFieldName), int(clmDataFormat)})
+      if (QWidget* w = g->cellWidget(r, c)) {
+        QWidget::setTabOrder(prev, w);
+        prev = w;
+      }
 }
 
 int TFieldMapView::RowCount() const { return package_.grdFields->rowCount(); }
@@ -121,10 +173,7 @@ void TFieldMapView::SetFormatList(const std::vector<std::string>& formats) {
   for (const auto& f : formats) formats_ << Q(f);
   QTableWidget* g = package_.grdFields;
   g->setColumnHidden(clmDataFormat, formats_.isEmpty());
-  if (formats_.isEmpty()) {
-    g->setColumnWidth(clmFileData, 180);
-    g->setColumnWidth(clmFieldName, 180);
-  }
+  FitFieldMapColumns(g);
   FormatsLoaded();
 }
 

@@ -31,6 +31,13 @@ class TFieldMapUIPackage : public TPartUIPackage {
   QAbstractButton* btnSelectNone = nullptr;
 };
 
+// Spreads the column map's columns over the grid's width (Include, format and
+// NULLIF as wide as their captions, the two names sharing the rest), and keeps
+// doing so as the grid is resized, so the map fits the page without scrolling
+// sideways.
+void FitFieldMapColumns(QTableWidget* grid);
+void KeepFieldMapColumnsFitted(QTableWidget* grid);
+
 class TFieldMapView : public TDataConvertView {
  public:
   enum { clmInclude, clmFileData, clmFieldName, clmDataFormat, clmNullIf };

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "ui/FieldMapUI.h"
+
 namespace tabulon {
 
 namespace {
@@ -73,11 +75,9 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
   grdFields->setHorizontalHeaderLabels({tr("Include"), tr("File Column"), tr("Table Field"),
                                         tr("Date/Number Format"), tr("NULLIF")});
   grdFields->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  grdFields->horizontalHeader()->setStretchLastSection(true);
-  grdFields->setColumnWidth(0, 56);
-  grdFields->setColumnWidth(1, 130);
-  grdFields->setColumnWidth(2, 130);
-  grdFields->setColumnWidth(3, 130);
+  KeepFieldMapColumnsFitted(grdFields);
+  // Tab leaves the grid (to its drop-downs, then the buttons); the arrows move in it.
+  grdFields->setTabKeyNavigation(false);
   grdFields->verticalHeader()->setDefaultSectionSize(grdFields->verticalHeader()->defaultSectionSize() + 4);
   grdFields->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdFields->setSelectionMode(QAbstractItemView::SingleSelection);

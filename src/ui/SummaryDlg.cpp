@@ -6,9 +6,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <vector>
 
 #include "session/ConvertSession.h"
 #include "ui/PathEdit.h"
@@ -40,7 +44,10 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
   auto* memSummary = new QPlainTextEdit(w);
   memSummary->setObjectName("memSummary");
   memSummary->setReadOnly(true);
-  memSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long paths wrap rather than hide behind a sideways scroll.
+  memSummary->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memSummary->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memSummary->setTabChangesFocus(true);
   auto* lbl1 = MakeLabel(w, "lbl1", tr("&Summary"), memSummary);
 
   auto* cbbConvertRows = new QComboBox(w);
@@ -63,17 +70,19 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
   auto* Label1 = MakeLabel(w, "Label1", tr("&Log File"), edtLogFile->LineEdit());
 
   QGridLayout* g = WorkLayout();
+  QTableWidget* grdPreview = nullptr;
   int row = 0;
   g->addWidget(lbl1, row++, 0, 1, 2);
   g->addWidget(memSummary, row, 0, 1, 2);
   g->setRowStretch(row++, 1);
   if (withPreview) {
-    auto* grdPreview = new QTableWidget(2, 2, w);
+    grdPreview = new QTableWidget(2, 2, w);
     grdPreview->setObjectName("grdPreview");
     grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPreview->verticalHeader()->hide();
     grdPreview->verticalHeader()->setDefaultSectionSize(grdPreview->fontMetrics().height() + 6);
     grdPreview->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    grdPreview->setTabKeyNavigation(false);
     auto* Label2 = MakeLabel(w, "Label2", tr("&Preview"), grdPreview);
     g->addWidget(Label2, row++, 0, 1, 2);
     g->addWidget(grdPreview, row, 0, 1, 2);
@@ -98,6 +107,13 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
   g->addWidget(Label1, row, 0);
   g->addWidget(edtLogFile, row++, 1);
   g->setColumnStretch(1, 1);
+
+  // Reading order: the summary, the preview, the options row by row, the buttons.
+  std::vector<QWidget*> order{memSummary};
+  if (grdPreview) order.push_back(grdPreview);
+  order.insert(order.end(), {cbbConvertRows, edtConvertRows, edtSkipRows, edtErrorsToAllow, edtLogFile, edtLogFile->LineEdit(),
+                             edtLogFile->BrowseButton(), BackButton(), NextButton(), CancelButton()});
+  for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void TSummaryDlg::ShowSummary(TConvertSession& session) {

@@ -181,6 +181,7 @@ class ImportWizardTest : public QObject {
   void stopInTheMiddleOfAMillionRows();
   void tableGoneAndDatabaseLockedAreClearMessages();
   void sessionThatDoesNotLoadShowsNoPage();
+  void targetSummaryAndRunPagesByKeyboard();
 };
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
@@ -600,6 +601,99 @@ void ImportWizardTest::sessionThatDoesNotLoadShowsNoPage() {
   auto w = rig.OneFile();
   QVERIFY_THROWS_EXCEPTION(std::exception, w->LoadSession(bad));
   QVERIFY(!w->CurrentPage());
+}
+
+namespace {
+
+// Presses Alt+key on the page; answers the focused control's name.
+QString Mnemonic(QWidget* page, Qt::Key key) {
+  QTest::keyClick(page, key, Qt::AltModifier);
+  return uitest::FocusName(page);
+}
+
+}  // namespace
+
+void ImportWizardTest::targetSummaryAndRunPagesByKeyboard() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("prices.csv", "sku;price;label\nA-1;2,50;Äpfel\nB-2;3,10;Birnen\n");
+  TTargetDb db(dir.File("k.db"));
+  db.Conn().ExecSQL("create table prices (sku text primary key, price real, label text)");
+  db.Conn().ExecSQL("insert into prices values ('A-1', 1, 'old')");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+
+  // Target: in reading order; the grid is one stop (the arrows move in it), its
+  // drop-downs follow row by row, then the buttons below it. The hidden schema
+  // and update key are skipped.
+  QWidget* dest = w->DestPage();
+  QVERIFY(QTest::qWaitForWindowActive(dest));
+  ChooseTable(dest, "prices");
+  const QStringList grid{"grdFields", "cbbField0", "cbbFormat0", "cbbField1", "cbbFormat1", "cbbField2", "cbbFormat2"};
+  const QStringList tail{"btnSelectAll", "btnSelectNone", "btnBack", "btnNext", "btnCancel", "cbbDestTable"};
+  QStringList expected = QStringList{"cbbDestTable", "btnNewTable", "btnRefreshTables", "cbbLoadType"} + grid + tail;
+  QCOMPARE(uitest::TabWalk(dest, On<QComboBox>(dest, "cbbDestTable"), expected.size() - 1), expected);
+  // "Update" shows the key, which joins in after the load type.
+  ChooseLoadType(dest, "Update");
+  expected.insert(4, "cbbUpdateKey");
+  QCOMPARE(uitest::TabWalk(dest, On<QComboBox>(dest, "cbbDestTable"), expected.size() - 1), expected);
+  // Shift+Tab walks back the same way.
+  On<QPushButton>(dest, "btnSelectAll")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(uitest::FocusName(dest), QString("cbbFormat2"));
+  // Labels' mnemonics focus their controls.
+  QCOMPARE(Mnemonic(dest, Qt::Key_T), QString("cbbDestTable"));
+  QCOMPARE(Mnemonic(dest, Qt::Key_L), QString("cbbLoadType"));
+  QCOMPARE(Mnemonic(dest, Qt::Key_K), QString("cbbUpdateKey"));
+  QCOMPARE(Mnemonic(dest, Qt::Key_M), QString("grdFields"));
+  // In the grid, Space ticks Include off; Alt+A (Select All) ticks it on again.
+  auto* fields = On<QTableWidget>(dest, "grdFields");
+  fields->setCurrentCell(1, 0);
+  QTest::keyClick(fields, Qt::Key_Space);
+  QCOMPARE(fields->item(1, 0)->checkState(), Qt::Unchecked);
+  QTest::keyClick(dest, Qt::Key_A, Qt::AltModifier);
+  QTRY_COMPARE(fields->item(1, 0)->checkState(), Qt::Checked);
+  uitest::Type(On<QComboBox>(dest, "cbbUpdateKey")->lineEdit(), "sku");
+  // Alt+N is Next.
+  QTest::keyClick(dest, Qt::Key_N, Qt::AltModifier);
+  QWidget* summary = w->SummaryPage();
+  QTRY_VERIFY2(summary->isVisible(), qPrintable(dialogs.Messages.join("\n")));
+
+  // Summary: the description, the preview (one stop), the options, the buttons.
+  QVERIFY(QTest::qWaitForWindowActive(summary));
+  expected = QStringList{"memSummary", "grdPreview", "cbbConvertRows", "edtErrorsToAllow", "edtLogFile.edit",
+                         "edtLogFile.browse", "btnBack", "btnNext", "btnCancel", "memSummary"};
+  QCOMPARE(uitest::TabWalk(summary, On<QPlainTextEdit>(summary, "memSummary"), expected.size() - 1), expected);
+  On<TPathEdit>(summary, "edtLogFile")->BrowseButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(uitest::FocusName(summary), QString("edtLogFile.edit"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(uitest::FocusName(summary), QString("edtErrorsToAllow"));
+  // "Part" shows the rows to convert and to skip, in that order.
+  auto* convertRows = On<QComboBox>(summary, "cbbConvertRows");
+  convertRows->setFocus();
+  convertRows->setCurrentIndex(convertRows->findText("Part"));
+  expected = QStringList{"cbbConvertRows", "edtConvertRows", "edtSkipRows", "edtErrorsToAllow"};
+  QCOMPARE(uitest::TabWalk(summary, convertRows, expected.size() - 1), expected);
+  const std::pair<Qt::Key, const char*> mnemonics[] = {{Qt::Key_S, "memSummary"},   {Qt::Key_P, "grdPreview"},
+                                                       {Qt::Key_C, "cbbConvertRows"}, {Qt::Key_K, "edtSkipRows"},
+                                                       {Qt::Key_E, "edtErrorsToAllow"}, {Qt::Key_L, "edtLogFile.edit"}};
+  for (const auto& [key, name] : mnemonics) QCOMPARE(Mnemonic(summary, key), QString(name));
+  convertRows->setCurrentIndex(convertRows->findText("All"));
+  QTest::keyClick(summary, Qt::Key_N, Qt::AltModifier);
+
+  // Run, once finished: the output, then the buttons left to right (Stop is
+  // disabled and skipped).
+  auto* run = w->RunPage();
+  QTRY_VERIFY(run->isVisible() && !run->Converting());
+  QVERIFY(QTest::qWaitForWindowActive(run));
+  expected = QStringList{"memOutput", "btnBack", "btnSaveConfig", "btnView", "btnClose", "memOutput"};
+  QCOMPARE(uitest::TabWalk(run, On<QPlainTextEdit>(run, "memOutput"), expected.size() - 1), expected);
+  QCOMPARE(Mnemonic(run, Qt::Key_O), QString("memOutput"));
+  // The run the keyboard started updated the row by its key.
+  QCOMPARE(Scalar(db.Conn(), "select group_concat(sku || '=' || price || '=' || label, ',') from prices"),
+           std::string("A-1=2.5=Äpfel"));
 }
 
 TABULON_UI_TEST_MAIN(ImportWizardTest)

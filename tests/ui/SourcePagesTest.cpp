@@ -546,26 +546,6 @@ void SourcePagesTest::badFileSaysWhyAndRefusesNext() {
 
 namespace {
 
-// The focused control by its object name; the parts of a path edit as
-// "edtDataFile.edit" / "edtDataFile.browse".
-QString FocusName(QWidget* window) {
-  QWidget* w = uitest::Focused(window);
-  if (!w) return "(none)";
-  if (auto* path = qobject_cast<TPathEdit*>(w->parentWidget())) return path->objectName() + "." + w->objectName();
-  while (w && (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))) w = w->parentWidget();
-  return w ? w->objectName() : "(none)";
-}
-
-QStringList TabWalk(QWidget* window, QWidget* start, int steps) {
-  start->setFocus(Qt::TabFocusReason);
-  QStringList seen{FocusName(window)};
-  for (int i = 0; i < steps; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    seen << FocusName(window);
-  }
-  return seen;
-}
-
 void ShowActive(QWidget* window) {
   window->show();
   window->activateWindow();
@@ -586,13 +566,13 @@ void SourcePagesTest::textPageKeyboardOrderAndMnemonics() {
   QStringList expected{"edtDataFile.edit", "edtDataFile.browse", "cbbEncoding", "cbbDelimiter",
                        "btnDelimiterCustom", "chkHeader", "edtStartRow", "cbbQuote", "btnQuoteCustom",
                        "chkMultiLine", "edtFileData", "grdPreview", "btnNext", "btnCancel", "edtDataFile.edit"};
-  QCOMPARE(TabWalk(rig.textPage.get(), rig.Text<TPathEdit>("edtDataFile")->LineEdit(), expected.size() - 1), expected);
+  QCOMPARE(uitest::TabWalk(rig.textPage.get(), rig.Text<TPathEdit>("edtDataFile")->LineEdit(), expected.size() - 1), expected);
   // With multi-line ticked the column count joins in after it.
   QTest::keyClick(rig.textPage.get(), Qt::Key_M, Qt::AltModifier);
   QTRY_VERIFY(rig.Text<QCheckBox>("chkMultiLine")->isChecked());  // a mnemonic clicks after a short press
   QVERIFY(rig.Text<QSpinBox>("edtFieldCount")->isEnabled());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QCOMPARE(FocusName(rig.textPage.get()), QString("edtFieldCount"));
+  QCOMPARE(uitest::FocusName(rig.textPage.get()), QString("edtFieldCount"));
 
   // Each label's mnemonic focuses its control.
   const std::pair<Qt::Key, const char*> mnemonics[] = {{Qt::Key_E, "cbbEncoding"}, {Qt::Key_D, "cbbDelimiter"},
@@ -600,7 +580,7 @@ void SourcePagesTest::textPageKeyboardOrderAndMnemonics() {
                                                        {Qt::Key_O, "edtFieldCount"}, {Qt::Key_F, "edtDataFile.edit"}};
   for (const auto& [key, name] : mnemonics) {
     QTest::keyClick(rig.textPage.get(), key, Qt::AltModifier);
-    QCOMPARE(FocusName(rig.textPage.get()), QString(name));
+    QCOMPARE(uitest::FocusName(rig.textPage.get()), QString(name));
   }
   // Enter in the file edit is Next: the page check runs (and passes).
   QTest::keyClick(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Qt::Key_Return);
@@ -617,20 +597,20 @@ void SourcePagesTest::folderPageKeyboardOrderAndMnemonics() {
   QStringList expected{"edtDataFolder.edit", "edtDataFolder.browse", "cbbFilter", "chkRecursive", "btnPreview",
                        "lstFiles", "chkFileNameAsColumn", "chkMoveFiles", "btnNext", "btnCancel",
                        "edtDataFolder.edit"};
-  QCOMPARE(TabWalk(page, rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), expected.size() - 1), expected);
+  QCOMPARE(uitest::TabWalk(page, rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), expected.size() - 1), expected);
   uitest::Type(rig.Folder<TPathEdit>("edtDataFolder")->LineEdit(), Q(dir.File("data")));
   QTest::keyClick(page, Qt::Key_I, Qt::AltModifier);
-  QCOMPARE(FocusName(page), QString("cbbFilter"));
+  QCOMPARE(uitest::FocusName(page), QString("cbbFilter"));
   QTest::keyClick(page, Qt::Key_P, Qt::AltModifier);  // Preview from the keyboard
   QTRY_COMPARE(rig.Folder<QLabel>("lblFileCount")->text(), QString("Files : 1"));  // "*.txt" comes first
   QTest::keyClick(page, Qt::Key_M, Qt::AltModifier);
   QTRY_VERIFY(rig.Folder<QCheckBox>("chkMoveFiles")->isChecked());
   QTest::keyClick(page, Qt::Key_T, Qt::AltModifier);
-  QCOMPARE(FocusName(page), QString("edtMoveToFolder.edit"));
+  QCOMPARE(uitest::FocusName(page), QString("edtMoveToFolder.edit"));
   QTest::keyClick(page, Qt::Key_L, Qt::AltModifier);
-  QCOMPARE(FocusName(page), QString("lstFiles"));
+  QCOMPARE(uitest::FocusName(page), QString("lstFiles"));
   QTest::keyClick(page, Qt::Key_F, Qt::AltModifier);
-  QCOMPARE(FocusName(page), QString("edtDataFolder.edit"));
+  QCOMPARE(uitest::FocusName(page), QString("edtDataFolder.edit"));
 }
 
 void SourcePagesTest::anyTeardownOrderIsSafe() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/Startup.h"
+#include "ui/PathEdit.h"
 
 namespace tabulon::uitest {
 
@@ -85,6 +86,24 @@ void Retype(QWidget* widget, const QString& text) {
 QWidget* Focused(QWidget* window) {
   QWidget* w = QApplication::focusWidget();
   return (w && window->isAncestorOf(w)) || w == window ? w : nullptr;
+}
+
+QString FocusName(QWidget* window) {
+  QWidget* w = Focused(window);
+  if (!w) return "(none)";
+  if (auto* path = qobject_cast<TPathEdit*>(w->parentWidget())) return path->objectName() + "." + w->objectName();
+  while (w && (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))) w = w->parentWidget();
+  return w ? w->objectName() : "(none)";
+}
+
+QStringList TabWalk(QWidget* window, QWidget* start, int steps) {
+  start->setFocus(Qt::TabFocusReason);
+  QStringList seen{FocusName(window)};
+  for (int i = 0; i < steps; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    seen << FocusName(window);
+  }
+  return seen;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {

@@ -53,6 +53,13 @@ void Type(QWidget* widget, const QString& text);
 void Retype(QWidget* widget, const QString& text);
 // The widget that has the keyboard focus inside `window`.
 QWidget* Focused(QWidget* window);
+// The focused control inside `window` by its object name (the nearest named
+// ancestor of an unnamed part); the parts of a path edit as "edtDataFile.edit" /
+// "edtDataFile.browse"; "(none)" when the focus is elsewhere.
+QString FocusName(QWidget* window);
+// Focuses `start` as Tab would, then presses Tab `steps` times: the focus names
+// met, `start`'s first.
+QStringList TabWalk(QWidget* window, QWidget* start, int steps);
 // Processes events until `done` holds or `ms` pass; answers `done()`.
 bool WaitUntil(const std::function<bool()>& done, int ms = 5000);
 
