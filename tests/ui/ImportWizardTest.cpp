@@ -18,9 +18,11 @@
 
 #include "DbTestSupport.h"
 #include "app/GranarySessionObjectFactory.h"
+#include "batch/LogonBatchFileCreator.h"
 #include "core/AppGlobals.h"
 #include "dbtarget/CreateTableCommand.h"
 #include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/SqliteDBLogonOption.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/Locale.h"
 #include "session/ConvertSession.h"
@@ -30,8 +32,10 @@
 #include "ui/ConvertSessionUIFactory.h"
 #include "ui/ConvertWizard.h"
 #include "ui/CreateTableDlg.h"
+#include "ui/LogonBatchFileCreateDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/PathEdit.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SummaryDlg.h"
 #include "ui/TableDestUI.h"
 #include "ui/TxtSourceUI.h"
@@ -182,6 +186,7 @@ class ImportWizardTest : public QObject {
   void tableGoneAndDatabaseLockedAreClearMessages();
   void sessionThatDoesNotLoadShowsNoPage();
   void targetSummaryAndRunPagesByKeyboard();
+  void sessionSavedByTheWizardRunsFromItsBatchScriptAndTheCommandLine();
 };
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
@@ -694,6 +699,84 @@ void ImportWizardTest::targetSummaryAndRunPagesByKeyboard() {
   // The run the keyboard started updated the row by its key.
   QCOMPARE(Scalar(db.Conn(), "select group_concat(sku || '=' || price || '=' || label, ',') from prices"),
            std::string("A-1=2.5=Äpfel"));
+}
+
+// The whole way a user takes to a nightly job: import with the wizard, save the
+// session through the wizard's own save dialog with "Save & Make Batch File",
+// accept the batch file window; the script, run by the shell, and the command
+// line on the session alone then import the same rows into the same database.
+void ImportWizardTest::sessionSavedByTheWizardRunsFromItsBatchScriptAndTheCommandLine() {
+  test::TTempDir dir;
+  std::string csv = dir.Write("kunden.csv", "\xEF\xBB\xBFKundenID;Name;Ort;Umsatz\n7;Zoë Brontë;Köln;12.50\n"
+                                            "8;Jürgen Weiß;Zürich;3.10\n9;Ana Conceição;Lisboa;0.99\n");
+  std::string dbFile = dir.File("crm.db");
+  TTargetDb db(dbFile);
+  db.Conn().ExecSQL("create table kunden (KundenID integer, Name text, Ort text, Umsatz real)");
+  const std::string all = "select group_concat(KundenID || '|' || Name || '|' || Ort || '|' || Umsatz, ',') from "
+                          "(select * from kunden order by KundenID)";
+  const std::string expected = "7|Zoë Brontë|Köln|12.5,8|Jürgen Weiß|Zürich|3.1,9|Ana Conceição|Lisboa|0.99";
+
+  // The desktop's session manager: the real save dialog and batch file window,
+  // the target database as the logged-on one.
+  TSqliteDBLogonOption logon;
+  logon.Database = dbFile;
+  RegisterBatchFileDialog();
+  TLogonBatchFileCreator creator;
+  creator.SetLogonOptions(nullptr, &logon);
+  TGranarySessionObjectFactory factory;
+  factory.BuildRegistries();
+  TConvertSessionUIFactory ui{factory};
+  TSessionManager manager(&creator);
+  InstallSessionDialogs(manager);
+  auto opener = TLogonBatchFileCreateDlg::ScriptOpener();
+  TLogonBatchFileCreateDlg::ScriptOpener() = [](const std::string&) {};
+  uitest::TDialogScript dialogs;
+
+  auto w = std::make_unique<T1To1Wizard>(TConvertTypeOptions::CreateFromConvertType("TxtToTable"), ui, &manager);
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "kunden");
+  RunFromTarget(*w);
+  QCOMPARE(Scalar(db.Conn(), all), expected);
+
+  std::string sessionFile = dir.File("kunden-nacht.ldr");
+  std::string script = dir.File("kunden-nacht.sh");
+  bool saveShown = false, batchShown = false;
+  uitest::OnNextModal([&](QWidget* save) {
+    saveShown = qobject_cast<TSessionSaveDlg*>(save) != nullptr;
+    QVERIFY(saveShown);
+    uitest::OnNextModal(
+        [&](QWidget* batch) {
+          auto* dlg = dynamic_cast<TLogonBatchFileCreateDlg*>(batch);
+          batchShown = dlg != nullptr;
+          QVERIFY(batchShown);
+          QCOMPARE(On<TPathEdit>(batch, "edtBatchFile")->text(), Q(script));
+          dlg->Options().SetProgramPath(TABULON_EXE);
+          Click(On<QPushButton>(batch, "btnOK"));
+        },
+        save);
+    uitest::Retype(On<QLineEdit>(save, "edtSessionFile"), Q(sessionFile));
+    Click(On<QPushButton>(save, "btnSaveAndMakeBatch"));
+  });
+  Click(On<QPushButton>(w->RunPage(), "btnSaveConfig"));
+  QVERIFY(uitest::WaitUntil([&] { return batchShown && QFile::exists(Q(script)); }));
+  QVERIFY(saveShown);
+  QVERIFY2(QFile::exists(Q(sessionFile)), qPrintable(dialogs.Messages.join("\n")));
+  dialogs.QuestionAnswer = false;  // nothing is left to save on close
+  w.reset();
+  TLogonBatchFileCreateDlg::ScriptOpener() = opener;
+
+  // The script, run by the shell, imports the rows again.
+  db.Conn().ExecSQL("delete from kunden");
+  auto r = test::RunProgram("/bin/bash", {script}, {}, 120);
+  QVERIFY2(r.exitCode == 0, (r.out + r.err).c_str());
+  QCOMPARE(Scalar(db.Conn(), all), expected);
+  QVERIFY(test::ReadAll(dir.File("kunden-nacht.log")).find("3 records") != std::string::npos);
+
+  // So does the command line given the session alone: the target is in it.
+  db.Conn().ExecSQL("delete from kunden");
+  r = test::RunProgram(TABULON_EXE, {"session=" + sessionFile, "logfile=" + dir.File("cmd.log")});
+  QVERIFY2(r.exitCode == 0, (r.out + r.err).c_str());
+  QCOMPARE(Scalar(db.Conn(), all), expected);
 }
 
 TABULON_UI_TEST_MAIN(ImportWizardTest)
