@@ -61,6 +61,10 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   buttons->insertWidget(at++, btnClose);
   btnClose->setDefault(true);
   NextButton()->setDefault(false);
+  // The gap before the hidden Cancel would push Close off the right edge the
+  // other pages' buttons end at.
+  int next = buttons->indexOf(NextButton());
+  if (QLayoutItem* gap = buttons->itemAt(next + 1); gap && gap->spacerItem()) delete buttons->takeAt(next + 1);
 
   connect(btnStop, &QPushButton::clicked, this, [this] {
     if (OnStop) OnStop(this);

@@ -48,6 +48,8 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
   memSummary->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memSummary->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   memSummary->setTabChangesFocus(true);
+  // A few lines of description; the room beyond goes to the preview.
+  memSummary->setMaximumHeight(memSummary->fontMetrics().lineSpacing() * 8 + 2 * memSummary->frameWidth() + 8);
   auto* lbl1 = MakeLabel(w, "lbl1", tr("&Summary"), memSummary);
 
   auto* cbbConvertRows = new QComboBox(w);
