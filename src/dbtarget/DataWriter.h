@@ -99,6 +99,13 @@ class TDataWriter {
   virtual void SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) {
     (void)fieldIndex, (void)value, (void)text;
   }
+  // SetConvertedValue for the fields 0 to count-1 in order, in one call. When one
+  // fails, `failedAt` says which (the fields before it are bound) and the failure
+  // is raised as SetConvertedValue raises it.
+  virtual void SetConvertedValues(const TConvertedValue* values, const std::string* texts, int count, int& failedAt) {
+    for (failedAt = 0; failedAt < count; ++failedAt) SetConvertedValue(failedAt, values[failedAt], texts[failedAt]);
+    failedAt = -1;
+  }
   // Hands the row's notes (from ConvertValue) over before its Write.
   virtual void SetRowNotes(std::string& notes) { (void)notes; }
 };

@@ -302,25 +302,52 @@ void TOneByOneExecutor::BindConverted(int fieldIndex, const TConvertedValue& val
 }
 
 void TOneByOneExecutor::BindValue(const TField& field, const TBoundValue& v, const std::string& text) {
+  if (BindOne(Statement(), field, v, text) != sqlcode::kOk) Connection().RaiseLastError();
+}
+
+int TOneByOneExecutor::BindOne(TabSqlStmt* stmt, const TField& field, const TBoundValue& v, const std::string& text) {
   const TabSqlEngineApi& api = *api_;
-  TabSqlStmt* stmt = Statement();
-  int rc = sqlcode::kOk;
   switch (v.Kind) {
-    case TParam::Kind::Null: rc = api.bind_null(stmt, field.Index); break;
-    case TParam::Kind::Integer: rc = api.bind_int64(stmt, field.Index, v.Integer); break;
-    case TParam::Kind::Float: rc = api.bind_double(stmt, field.Index, v.Float); break;
+    case TParam::Kind::Null: return api.bind_null(stmt, field.Index);
+    case TParam::Kind::Integer: return api.bind_int64(stmt, field.Index, v.Integer);
+    case TParam::Kind::Float: return api.bind_double(stmt, field.Index, v.Float);
     case TParam::Kind::Text:
     case TParam::Kind::Blob: {
       const std::string& t = v.AsGiven ? text : v.Text;
       if (t.size() > static_cast<size_t>(INT_MAX)) throw EDatabaseError("The value is too long", sqlcode::kError);
       // Not copied: the buffer stays unchanged until this field is bound again
       // (SetValue, or NULL in WriteRow for a field the row did not set).
-      rc = v.Kind == TParam::Kind::Text ? api.bind_text_static(stmt, field.Index, t.data(), static_cast<int>(t.size()))
-                                        : api.bind_blob_static(stmt, field.Index, t.data(), static_cast<int>(t.size()));
-      break;
+      return v.Kind == TParam::Kind::Text ? api.bind_text_static(stmt, field.Index, t.data(), static_cast<int>(t.size()))
+                                          : api.bind_blob_static(stmt, field.Index, t.data(), static_cast<int>(t.size()));
     }
   }
-  if (rc != sqlcode::kOk) Connection().RaiseLastError();
+  return sqlcode::kOk;
+}
+
+// The row's loop of BindConverted without a call per value: the writing thread's
+// share of every imported row.
+void TOneByOneExecutor::BindConvertedRow(const TConvertedValue* values, const std::string* texts, int count,
+                                         int& failedAt) {
+  failedAt = 0;
+  TabSqlStmt* stmt = Statement();
+  for (; failedAt < count; ++failedAt) {
+    TField& field = const_cast<TField&>(FieldAt(failedAt));
+    const TConvertedValue& value = values[failedAt];
+    field.Value.Kind = value.Kind;
+    field.Value.DataType = value.DataType;
+    field.Value.Integer = value.Integer;
+    field.Value.Float = value.Float;
+    try {
+      if (value.KeptDate) SqlCreator->CountKeptDate(failedAt, value.Text);
+      if (BindOne(stmt, field, value, texts[failedAt]) != sqlcode::kOk) Connection().RaiseLastError();
+    } catch (const std::exception& e) {
+      field.Value.Kind = TParam::Kind::Null;
+      field.Serial = 0;
+      throw EError("TOneByOneExecutor.SetValue " + FieldName(failedAt) + "\r\n" + e.what());
+    }
+    field.Serial = serial_;
+  }
+  failedAt = -1;
 }
 
 // `ahead`: the text outlives the binding (the converting thread's copy of the

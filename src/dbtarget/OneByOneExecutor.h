@@ -55,6 +55,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void ConvertAhead(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
                     std::string& dateText);
   void BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text);
+  // BindConverted for the fields 0 to count-1 of a row; `failedAt` names the field
+  // that failed (see TDataWriter::SetConvertedValues).
+  void BindConvertedRow(const TConvertedValue* values, const std::string* texts, int count, int& failedAt);
   // The date texts of the row about to be written, for the message of a failing row.
   void SetRowDateText(std::string& dateText) { dateText_.swap(dateText); }
 
@@ -83,6 +86,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void Convert(const TField& field, int fieldIndex, const std::string& text, TBoundValue& v, int64_t rowIndex,
                std::string& dateText, bool ahead);
   void BindValue(const TField& field, const TBoundValue& v, const std::string& text);
+  // The statement's own code for binding v (0: done).
+  int BindOne(TabSqlStmt* stmt, const TField& field, const TBoundValue& v, const std::string& text);
   TabSqlStmt* Statement() const {
     TabSqlStmt* stmt = Query ? Query->Statement() : nullptr;
     return stmt ? stmt : NoStatement();

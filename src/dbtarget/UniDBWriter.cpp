@@ -60,6 +60,15 @@ void TUniDBWriter::SetConvertedValue(int fieldIndex, const TConvertedValue& valu
   oneByOne_->BindConverted(fieldIndex, value, text);
 }
 
+void TUniDBWriter::SetConvertedValues(const TConvertedValue* values, const std::string* texts, int count,
+                                      int& failedAt) {
+  if (!oneByOne_) {
+    failedAt = 0;
+    throw EError("TUniDBWriter.SetConvertedValue: the writer does not convert ahead.");
+  }
+  oneByOne_->BindConvertedRow(values, texts, count, failedAt);
+}
+
 void TUniDBWriter::SetRowNotes(std::string& notes) {
   if (oneByOne_) oneByOne_->SetRowDateText(notes);
 }

@@ -41,6 +41,7 @@ class TUniDBWriter : public TDBWriter {
   void ConvertValue(int64_t rowIndex, int fieldIndex, const std::string& text, TConvertedValue& value,
                     std::string& notes) override;
   void SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) override;
+  void SetConvertedValues(const TConvertedValue* values, const std::string* texts, int count, int& failedAt) override;
   void SetRowNotes(std::string& notes) override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;

@@ -127,7 +127,9 @@ struct TGridDataConverter::TAheadRow {
   enum TKind : unsigned char { rkRow, rkEnd, rkFault, rkCrash };
   TKind Kind = rkRow;
   int64_t Index = 0;     // the reader's CurrentIndex at the record
-  std::string Position;  // and its PositionText
+  const char* PositionWord = nullptr;  // and its PositionParts
+  int64_t PositionNumber = 0;
+  std::string Position;  // or its PositionText, when it has no parts
   int64_t Padded = 0, Extra = 0;  // and its PaddedRows and ExtraValueRows
   TLogCapture Before;    // lines logged while the reader moved to the record
   TLogCapture Logs;      // lines logged while its values were read and converted
@@ -227,7 +229,11 @@ class TGridDataConverter::TReadAhead {
           first = false;
           if (row.Kind == TAheadRow::rkRow && !reader->HasNext()) row.Kind = TAheadRow::rkEnd;
           row.Index = reader->CurrentIndex();
-          row.Position = reader->PositionText();
+          row.PositionWord = nullptr;
+          if (!reader->PositionParts(row.PositionWord, row.PositionNumber)) {
+            row.PositionWord = nullptr;
+            row.Position = reader->PositionText();
+          }
           row.Padded = reader->PaddedRows();
           row.Extra = reader->ExtraValueRows();
           if (row.Kind != TAheadRow::rkRow) {
@@ -375,6 +381,7 @@ void TGridDataConverter::EndConvert() {
 void TGridDataConverter::RunLoop() {
   ahead_ = false;
   aheadRow_ = nullptr;
+  aheadWord_ = nullptr;
   if (!OverlapInForce()) {
     TIterativeConverter::RunLoop();
     return;
@@ -399,16 +406,18 @@ void TGridDataConverter::RunLoop() {
   step_ = "HasNext";
   for (;;) {
     TAheadRow& row = ahead.NextRow();
-    row.Before.Replay();
+    if (!row.Before.Empty()) row.Before.Replay();
     aheadIndex_ = row.Index;
-    aheadPosition_.swap(row.Position);
+    aheadWord_ = row.PositionWord;
+    aheadNumber_ = row.PositionNumber;
+    if (!aheadWord_) aheadPosition_.swap(row.Position);
     aheadPadded_ = row.Padded;
     aheadExtra_ = row.Extra;
     aheadRow_ = &row;
     if (row.Kind == TAheadRow::rkCrash) std::rethrow_exception(row.Crash);
     if (row.Kind == TAheadRow::rkFault) {
       faulted_ = true;
-      HandleError(ReadFaultText(aheadPosition_, row.Error));
+      HandleError(ReadFaultText(Position(), row.Error));
       break;
     }
     if (row.Kind == TAheadRow::rkEnd || ShouldStop()) break;
@@ -478,7 +487,7 @@ void TGridDataConverter::CopyForBadFile(TAheadRow& row) {
 
 void TGridDataConverter::ConvertAheadRow(TAheadRow& row) {
   writer_->BeginRecord();
-  row.Logs.Replay();
+  if (!row.Logs.Empty()) row.Logs.Replay();
   if (row.FailedAt >= 0) {
     if (row.ReadFailed) {
       WriteRejectedRow();
@@ -489,13 +498,26 @@ void TGridDataConverter::ConvertAheadRow(TAheadRow& row) {
     return;
   }
   const bool converted = !row.Values.empty() && writer_->ConvertsAhead();
+  if (converted) {
+    int failedAt = -1;
+    try {
+      writer_->SetConvertedValues(row.Values.data(), row.Texts.data(), columnCount_, failedAt);
+    } catch (const std::exception& e) {
+      const int at = failedAt >= 0 && failedAt < columnCount_ ? failedAt : 0;
+      TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(at) + ")");
+      row.BadCount = row.Texts.size();
+      SetValueError(at, row.Texts[static_cast<size_t>(at)], e.what());
+      return;
+    }
+    writer_->SetRowNotes(row.Notes);
+    row.BadCount = row.Texts.size();
+    WriteRecord();
+    return;
+  }
   for (int i = 0; i < columnCount_; ++i) {
     const std::string& text = row.Texts[static_cast<size_t>(i)];
     try {
-      if (converted)
-        writer_->SetConvertedValue(i, row.Values[static_cast<size_t>(i)], text);
-      else
-        writer_->SetValue(i, text);
+      writer_->SetValue(i, text);
     } catch (const std::exception& e) {
       TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
       row.BadCount = row.Texts.size();
@@ -503,12 +525,14 @@ void TGridDataConverter::ConvertAheadRow(TAheadRow& row) {
       return;
     }
   }
-  if (converted) writer_->SetRowNotes(row.Notes);
   row.BadCount = row.Texts.size();
   WriteRecord();
 }
 
-std::string TGridDataConverter::Position() const { return ahead_ ? aheadPosition_ : reader_->PositionText(); }
+std::string TGridDataConverter::Position() const {
+  if (!ahead_) return reader_->PositionText();
+  return aheadWord_ ? aheadWord_ + std::to_string(aheadNumber_) : aheadPosition_;
+}
 
 const std::string& TGridDataConverter::ValueOf(int column) {
   if (ahead_ && aheadRow_ && column >= 0 && static_cast<size_t>(column) < aheadRow_->Texts.size())

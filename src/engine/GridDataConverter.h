@@ -162,6 +162,8 @@ class TGridDataConverter : public TIterativeConverter {
   TAheadRow* aheadRow_ = nullptr;
   int64_t aheadIndex_ = 0;
   std::string aheadPosition_;
+  const char* aheadWord_ = nullptr;  // with aheadNumber_, the position when the reader gave its parts
+  int64_t aheadNumber_ = 0;
   int64_t aheadRecordCount_ = -1;
   bool noRowCount_ = false;
   std::vector<std::string> names_;  // the column names, taken before reading ahead starts

@@ -18,6 +18,13 @@ class TDataReader : public TObject {
   virtual int64_t CurrentIndex() const { return currentIndex_; }
   // Where the reader stands, for messages: " Row " + index.
   virtual std::string PositionText() const;
+  // PositionText as its word and number (" Line ", 12), so the place of many rows
+  // can be kept without building their texts; false when PositionText is no such
+  // pair.
+  virtual bool PositionParts(const char*& word, int64_t& number) const {
+    (void)word, (void)number;
+    return false;
+  }
   virtual bool HasHeader() const { return hasHeader_; }
   void SetHasHeader(bool value) { hasHeader_ = value; }
   virtual std::string DebugText() const;

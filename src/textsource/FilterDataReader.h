@@ -13,6 +13,9 @@ class TFilterDataReader : public TDataReader {
 
   int64_t CurrentIndex() const override { return inner_->CurrentIndex(); }
   std::string PositionText() const override { return inner_->PositionText(); }
+  bool PositionParts(const char*& word, int64_t& number) const override {
+    return inner_->PositionParts(word, number);
+  }
   bool HasHeader() const override { return inner_->HasHeader(); }
   std::string DebugText() const override;
   void Open() override { inner_->Open(); }

@@ -47,6 +47,11 @@ class TTxtReader : public TFileReader {
 
   int64_t CurrentIndex() const override { return HasHeader() ? recordsRead_ - 1 : recordsRead_; }
   std::string PositionText() const override { return " Line " + std::to_string(recordsRead_); }
+  bool PositionParts(const char*& word, int64_t& number) const override {
+    word = " Line ";
+    number = recordsRead_;
+    return true;
+  }
   void Open() override;
   void OpenFirst(int count) override;
   void Close() override;
