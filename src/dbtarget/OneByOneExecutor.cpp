@@ -126,6 +126,14 @@ bool ReadDouble(std::string_view s, std::string_view decimalSeparator, double& v
   return ec == std::errc() && end == v.data() + v.size() && std::isfinite(value);
 }
 
+// The number text the builder makes of a value, without a copy when it is the
+// value itself.
+std::string_view NumberText(TSqlCreator& creator, int fieldIndex, std::string_view value, std::string& buffer) {
+  if (creator.NumberAsWritten(fieldIndex, value)) return value;
+  buffer = creator.ParseNumber(fieldIndex, value, "DB");
+  return buffer;
+}
+
 bool OptionIsTrue(const std::string& text) {
   std::string t = Trim(text);
   if (SameText(t, "true")) return true;
@@ -389,13 +397,14 @@ void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::
     case TRule::Integer: {
       std::string_view t = TrimView(text);
       if (IsNullNumber(t)) return;
-      std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
+      std::string parsed;
+      std::string_view number = NumberText(creator, fieldIndex, InsideParentheses(t), parsed);
       if (ReadInt64(number, v.Integer)) {
         v.Kind = TParam::Kind::Integer;
         return;
       }
       if (IsIntegerText(number)) throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
-      throw EConvertError("'" + number + "' is not a valid integer value");
+      throw EConvertError("'" + std::string(number) + "' is not a valid integer value");
     }
 
     // 5. Booleans.
@@ -415,7 +424,8 @@ void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::
     case TRule::Float: {
       std::string_view t = TrimView(text);
       if (IsNullNumber(t)) return;
-      std::string number = creator.ParseNumber(fieldIndex, InsideParentheses(t), "DB");
+      std::string parsed;
+      std::string_view number = NumberText(creator, fieldIndex, InsideParentheses(t), parsed);
       if (IsIntegerText(number)) {
         if (ReadInt64(number, v.Integer)) {
           v.Kind = TParam::Kind::Integer;
@@ -425,7 +435,7 @@ void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::
           throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
       }
       if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
-        throw EConvertError("'" + number + "' is not a valid floating point value");
+        throw EConvertError("'" + std::string(number) + "' is not a valid floating point value");
       v.Kind = TParam::Kind::Float;
       return;
     }

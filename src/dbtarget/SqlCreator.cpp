@@ -519,6 +519,35 @@ std::string TSqlCreator::ParseNumber(int fieldIndex, std::string_view value, std
   return numberParser_.Normalize(value, format, target);
 }
 
+bool TSqlCreator::NumberAsWritten(int fieldIndex, std::string_view value) {
+  CheckIndex(fieldIndex);
+  TFieldInfo& f = info_[static_cast<size_t>(fieldIndex)];
+  if (!f.NumberLogged || numberParser_.DecimalSeparator() != ".") return false;
+  size_t i = 0;
+  const size_t n = value.size();
+  if (i < n && (value[i] == '-' || value[i] == '+')) ++i;
+  const size_t head = i;
+  while (i < n && value[i] >= '0' && value[i] <= '9') ++i;
+  const size_t headDigits = i - head;
+  if (headDigits == 0) return false;
+  if (i == n) return true;  // digits alone show no notation and read the same in every one
+  if (value[i] != '.') return false;
+  const size_t tail = ++i;
+  while (i < n && value[i] >= '0' && value[i] <= '9') ++i;
+  const size_t tailDigits = i - tail;
+  if (i != n || tailDigits == 0) return false;
+  using enum TNumberFormat;
+  if (tailDigits != 3 || headDigits > 3 || value.substr(head, headDigits) == "0") {
+    // The value shows the decimal point: Notation's nfNormal, Shown.
+    if (f.LoggedNumberFormat != nfNormal && !f.OtherNumberLogged) return false;  // ParseNumber logs it
+    if (f.NumberFormat == nfUndefined) f.NumberFormat = nfNormal;
+    return true;
+  }
+  // "12.345" reads either way: the column's notation, else the machine's, decides.
+  TNumberFormat format = f.NumberFormat != nfUndefined ? f.NumberFormat : numberParser_.MachineFormat();
+  return format == nfNormal;
+}
+
 TFieldType TSqlCreator::GetFieldType(int fieldIndex) const {
   CheckIndex(fieldIndex);
   return info_[static_cast<size_t>(fieldIndex)].Type;

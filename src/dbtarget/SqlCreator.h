@@ -106,6 +106,11 @@ class TSqlCreator {
   // shows one (the machine's until then). The notation is logged once per field,
   // and once more when a value of another notation turns up.
   std::string ParseNumber(int fieldIndex, std::string_view value, std::string_view target);
+  // True when ParseNumber(fieldIndex, value, "DB") would give the value back as it
+  // is and log nothing: a plain decimal number ("-123", "90264.82") on a machine
+  // with the point as decimal separator, after the field's first number. Does
+  // what ParseNumber does to the field's notation then; false: ask ParseNumber.
+  bool NumberAsWritten(int fieldIndex, std::string_view value);
 
   TFieldType GetFieldType(int fieldIndex) const;
   const std::string& GetParamName(int fieldIndex) const;

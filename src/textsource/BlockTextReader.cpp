@@ -246,6 +246,8 @@ void TBlockTextReader::Reset() {
   linePos_ = 0;
   markOnlyLine_ = false;
   currentLine_.clear();
+  lineView_ = {};
+  lineCopied_ = true;
   lineNo_ = 0;
   fallbackLine_ = 0;
   if (winLen_ == 0 && raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
@@ -297,7 +299,13 @@ size_t TBlockTextReader::FindLastBreak(const char* data, size_t from, size_t to)
   return kNoBreak;
 }
 
+void TBlockTextReader::KeepLine() {
+  CurrentLine();
+  lineView_ = currentLine_;
+}
+
 void TBlockTextReader::FillBlock() {
+  KeepLine();  // the block's text goes, the current line stays readable
   text_ = {};
   linePos_ = 0;
   // The previous block's lines are all delivered: its bytes can go.
@@ -509,11 +517,14 @@ void TBlockTextReader::ReadLine() {
     const char* end = base + text_.size();
     const char* p = base + linePos_;
     const char* q = FindBreak(p, end);
-    currentLine_.assign(p, static_cast<size_t>(q - p));
+    lineView_ = std::string_view(p, static_cast<size_t>(q - p));
+    lineCopied_ = false;
     if (q < end) q += (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
     linePos_ = static_cast<size_t>(q - base);
   } else {
-    currentLine_.clear();  // past the end (or the line of a lone byte order mark)
+    lineView_ = {};  // past the end (or the line of a lone byte order mark)
+    lineCopied_ = true;
+    currentLine_.clear();
     markOnlyLine_ = false;
   }
   ++lineNo_;

@@ -97,7 +97,15 @@ class TBlockTextReader {
   // Raises ETextDecodeError for a NUL inside the text or an over-long line, and
   // EInOutError when the file cannot be read.
   void ReadLine();
-  const std::string& CurrentLine() const { return currentLine_; }
+  const std::string& CurrentLine() const {
+    if (!lineCopied_) {
+      currentLine_.assign(lineView_.data(), lineView_.size());
+      lineCopied_ = true;
+    }
+    return currentLine_;
+  }
+  // The same text without a copy: valid until the next ReadLine, Reset or Close.
+  std::string_view CurrentLineView() const { return lineView_; }
   // Lines delivered since Open or Reset.
   int64_t LineNo() const { return lineNo_; }
 
@@ -185,7 +193,12 @@ class TBlockTextReader {
   size_t linePos_ = 0;     // where the next line starts in text_
   bool markOnlyLine_ = false;  // the first block was a byte order mark alone: one empty line
   std::string mixed_;       // the next block's text while lines are decoded one by one
-  std::string currentLine_;
+  // The current line: a view into the block's text, copied only when asked for as
+  // a string or when the block it points into is about to go.
+  std::string_view lineView_;
+  mutable std::string currentLine_;
+  mutable bool lineCopied_ = true;
+  void KeepLine();
   int64_t lineNo_ = 0;
   int64_t fallbackLine_ = 0;   // number of the first line read as ANSI in the current block, 0: none
   bool loggedFallback_ = false;

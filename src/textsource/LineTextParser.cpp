@@ -49,11 +49,11 @@ std::string& TLineTextParser::NextValue() {
   return v;
 }
 
-void TLineTextParser::Parse() {
+void TLineTextParser::ParseView(std::string_view text) {
   count_ = 0;
-  const char* t = line_.data();
-  const size_t nulAt = std::strlen(t);  // a NUL ends the text
-  const size_t n = nulAt < line_.size() ? nulAt : line_.size();
+  const char* t = text.data();
+  const void* nul = text.empty() ? nullptr : std::memchr(t, 0, text.size());  // a NUL ends the text
+  const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - t) : text.size();
   const char* d = delim_;
   const size_t dl = delimLen_;
   const char* q = quoteBytes_;
@@ -125,6 +125,13 @@ const std::string& TLineTextParser::Value(size_t i) const {
 
 void TLineTextParser::GetValues(std::vector<std::string>& list) const {
   list.assign(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count_));
+}
+
+void TLineTextParser::TakeValues(std::vector<std::string>& list) {
+  // The list's strings come back for the next parse, with their room.
+  list.swap(values_);
+  list.resize(count_);
+  count_ = 0;
 }
 
 }  // namespace tabulon

@@ -36,7 +36,10 @@ class TLineTextParser {
   char32_t QuoteChar() const { return quote_; }
 
   // Splits Line into the values.
-  void Parse();
+  void Parse() { ParseView(line_); }
+  // Splits the text into the values without keeping it (Line stays as it was);
+  // the text need only live during the call.
+  void ParseView(std::string_view text);
   // SetLine + Parse.
   void Parse(std::string_view line) {
     SetLine(line);
@@ -45,6 +48,9 @@ class TLineTextParser {
 
   // Replaces the contents of `list` by the values.
   void GetValues(std::vector<std::string>& list) const;
+  // The same, handing the parser's own strings over instead of copies; the
+  // parser then holds no values until the next parse.
+  void TakeValues(std::vector<std::string>& list);
   size_t ValueCount() const { return count_; }
   // Raises std::out_of_range for i >= ValueCount().
   const std::string& Value(size_t i) const;

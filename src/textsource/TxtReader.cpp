@@ -17,13 +17,13 @@ namespace tabulon {
 
 namespace {
 
-bool IsBlank(const std::string& line) {
+bool IsBlank(std::string_view line) {
   for (unsigned char c : line)
     if (c > 32) return false;
   return true;
 }
 
-size_t CountQuotes(const std::string& text, const std::string& quote) {
+size_t CountQuotes(std::string_view text, const std::string& quote) {
   if (quote.size() == 1) {
     size_t n = 0;
     for (char c : text) n += c == quote[0];
@@ -120,47 +120,54 @@ void TTxtReader::Next() {
 }
 
 // Reads lines until they make a complete record and counts it; answers false when
-// the file ended first (blank lines up to the end, or a record cut short).
+// the file ended first (blank lines up to the end, or a record cut short). Where
+// records are one line each, the line is split straight from the reader's block;
+// multi-line records are joined in recordText_.
 bool TTxtReader::ReadRecord() {
-  values_.clear();
-  recordText_.clear();
   bool fresh = true;
   const size_t width = columnCountOption_ > 0 ? static_cast<size_t>(columnCountOption_) : 0;
   while (true) {
     if (!lines_->HasMoreLines()) {  // cut short by the end: the last parse stands
       if (!fresh) ++recordsRead_;
+      if (fresh) values_.clear();
       return false;
     }
     lines_->ReadLine();
-    const std::string& line = lines_->CurrentLine();
+    const std::string_view line = lines_->CurrentLineView();
     if (IsBlank(line)) {
       if (!lines_->HasMoreLines()) {
         end_ = true;
         ++recordsRead_;
+        if (fresh) values_.clear();
         return false;
       }
       continue;
     }
-    if (fresh) {
-      recordText_ = line;
-      fresh = false;
+    std::string_view record;
+    if (!multiLine_) {
+      record = line;  // read before the reader moves on
     } else {
-      recordText_ += "\r\n";
-      recordText_ += line;
+      if (fresh)
+        recordText_.assign(line);
+      else {
+        recordText_ += "\r\n";
+        recordText_ += line;
+      }
+      record = recordText_;
     }
+    fresh = false;
     if (recordsRead_ == 0 && !brackets_) {
-      std::string inner = TextBetween(recordText_, "[", "]");
+      std::string inner = TextBetween(record, "[", "]");
       if (!inner.empty() && dateDetector_->DetectFormat(inner) == "dd/mon/yyyy:hh24:mi:ss TZR") brackets_ = true;
     }
     if (brackets_ && !quoteUtf8_.empty()) {
-      std::string text = recordText_;
+      std::string text(record);
       ApplyBrackets(text);
-      parser_.Parse(text);
+      parser_.ParseView(text);
     } else {
-      parser_.Parse(recordText_);
+      parser_.ParseView(record);
     }
-    parser_.GetValues(values_);
-    bool oddQuotes = !quoteUtf8_.empty() && (CountQuotes(recordText_, quoteUtf8_) % 2 == 1);
+    parser_.TakeValues(values_);
 
     bool complete;
     // The header sets the width; only data records are counted as padded or long.
@@ -171,7 +178,7 @@ bool TTxtReader::ReadRecord() {
         paddedRows_ += data;
       }
       complete = true;
-    } else if (oddQuotes) {
+    } else if (!quoteUtf8_.empty() && CountQuotes(record, quoteUtf8_) % 2 == 1) {
       complete = false;
     } else if (values_.size() >= width) {
       complete = true;

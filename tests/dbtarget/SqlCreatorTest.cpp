@@ -201,6 +201,45 @@ TEST_F(ApplyValueTest, NotationLoggedOnceAndOnceMoreForAnother) {
   EXPECT_EQ(log.LineCount(), 2u) << text;
 }
 
+// The short way for plain numbers must give what ParseNumber gives, log what it
+// logs and leave the column's notation as it leaves it, whatever came before.
+TEST_F(ApplyValueTest, NumbersAsWrittenAgreeWithParseNumber) {
+  struct Case {
+    std::vector<const char*> values;
+    int shortWays;  // values that take it
+  } cases[] = {
+      {{"200", "90264.82", "-3", "+7", "0.125", "12.5"}, 5},
+      {{"1,5", "2.5", "12.345", "3"}, 1},          // a decimal comma shown first: "2.5" is logged, "12.345" groups
+      {{"12.345", "1.5", "12.345", "1234.567"}, 3},  // "12.345" reads as the machine's until 1.5 shows the point
+      {{"7", "1.234,5", "12.345", "2.5", "8"}, 2},  // the first value is logged; then grouping dots are shown
+      {{"(12)", "1e5", "12-", " 4", "4 ", "-", "1.", ".5", "0.500", "0012.3"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::string texts[2];
+    int shortWays = 0;
+    for (int way = 0; way < 2; ++way) {
+      TSqlCreator& cr = creator;
+      cr.Prepare();  // each way a new run
+      TMemoryLogAppender log(0, llDebug);
+      TLog::Global().AddAppender(&log);
+      for (const char* v : c.values) {
+        std::string got;
+        if (way == 1 && cr.NumberAsWritten(1, v)) {
+          got = v;
+          ++shortWays;
+        } else {
+          got = cr.ParseNumber(1, v, "DB");
+        }
+        texts[way] += got + "|";
+      }
+      TLog::Global().RemoveAppender(&log);
+      texts[way] += log.GetText();
+    }
+    EXPECT_EQ(texts[1], texts[0]) << c.values[0];
+    EXPECT_EQ(shortWays, c.shortWays) << c.values[0];
+  }
+}
+
 TEST_F(ApplyValueTest, NullTextsPerField) {
   table.NullTexts.Put("s", "NULL");
   table.NullTexts.Put("b", "NA");

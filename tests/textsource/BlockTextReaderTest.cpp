@@ -56,9 +56,15 @@ TLines ReadLines(const std::string& file, const std::string& encoding, const TBl
   TLines lines;
   while (r.HasMoreLines()) {
     r.ReadLine();
-    lines.push_back(r.CurrentLine());
+    const std::string line(r.CurrentLineView());
+    // The line stays readable, as a view too, while the reader looks ahead into
+    // the next block.
+    const bool more = r.HasMoreLines();
+    EXPECT_EQ(r.CurrentLineView(), line);
+    EXPECT_EQ(r.CurrentLine(), line);
+    lines.push_back(line);
     EXPECT_EQ(r.LineNo(), static_cast<int64_t>(lines.size()));
-    if (lines.size() > 100000) break;  // a reader that never ends
+    if (!more || lines.size() > 100000) break;  // (a reader that never ends)
   }
   EXPECT_EQ(r.BytePosition(), r.FileSize());
   return lines;
