@@ -168,8 +168,11 @@ class TGridDataConverter::TReadAhead {
       std::unique_lock<std::mutex> guard(lock_);
       if (current_) free_.push_back(current_);
       current_ = nullptr;
-      changed_.notify_all();
+      // A wake-up costs a system call: only for a side that waits.
+      if (producerWaits_) changed_.notify_all();
+      consumerWaits_ = true;
       changed_.wait(guard, [&] { return !full_.empty(); });
+      consumerWaits_ = false;
       current_ = full_.front();
       full_.pop_front();
       next_ = 0;
@@ -187,18 +190,22 @@ class TGridDataConverter::TReadAhead {
 
   TBatch* TakeFree() {
     std::unique_lock<std::mutex> guard(lock_);
+    producerWaits_ = true;
     changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
+    producerWaits_ = false;
     if (stop_) return nullptr;
     TBatch* b = free_.front();
     free_.pop_front();
     return b;
   }
   void PutFull(TBatch* b) {
+    bool wake;
     {
       std::lock_guard<std::mutex> guard(lock_);
       full_.push_back(b);
+      wake = consumerWaits_;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
   }
 
   void Produce() {
@@ -269,6 +276,7 @@ class TGridDataConverter::TReadAhead {
   std::condition_variable changed_;
   std::deque<TBatch*> free_, full_;
   bool stop_ = false;
+  bool producerWaits_ = false, consumerWaits_ = false;  // guarded by lock_
   TBatch* current_ = nullptr;
   size_t next_ = 0;
   std::thread thread_;
