@@ -24,7 +24,7 @@
 namespace tabulon {
 
 void TIterativeConverter::Execute() {
-  step_.clear();
+  step_ = "";
   faulted_ = false;
   faultText_.clear();
   try {

@@ -44,7 +44,7 @@ class TIterativeConverter {
   TConvertStatus& Status() { return status_; }
   int64_t DataIndex() const { return dataIndex_; }
   // The loop step being performed ("HasNext", "ConvertOneRecord", ...), or empty.
-  const std::string& StepName() const { return step_; }
+  std::string StepName() const { return step_; }
   // The item ended early because the source or the target failed as a whole.
   bool Faulted() const { return faulted_; }
   // Why the item ended early (Faulted), or empty.
@@ -81,7 +81,7 @@ class TIterativeConverter {
   TConvertStatus status_;
   int64_t loggedErrors_ = 0;
   int64_t dataIndex_ = 0;
-  std::string step_;
+  const char* step_ = "";  // a literal: set at every step of every row
   bool faulted_ = false;
   std::string faultText_;
 };
