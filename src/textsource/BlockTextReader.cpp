@@ -191,7 +191,7 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
 std::string TBlockTextReader::HeadBytes(size_t n) const {
   n = static_cast<size_t>(std::min<int64_t>(fileSize_, static_cast<int64_t>(n)));
   if (memory_) return std::string(memory_->Bytes().data(), n);
-  if (winStart_ == 0 && winLen_ >= n) return std::string(raw_.data(), n);
+  if (winStart_ == 0 && winLen_ >= n) return std::string(raw_.get(), n);
   std::string bytes(n, '\0');
   bytes.resize(file_ ? file_->ReadAt(0, bytes.data(), n) : 0);
   return bytes;
@@ -206,7 +206,7 @@ std::string TBlockTextReader::GuessWithoutMark() const {
   if (memory_) {
     head = std::string_view(memory_->Bytes().data(), n);
   } else if (winStart_ == 0 && winLen_ >= n) {
-    head = std::string_view(raw_.data(), n);
+    head = std::string_view(raw_.get(), n);
   } else {
     copy = HeadBytes(n);
     head = copy;
@@ -250,7 +250,10 @@ void TBlockTextReader::Reset() {
   lineCopied_ = true;
   lineNo_ = 0;
   fallbackLine_ = 0;
-  if (winLen_ == 0 && raw_.size() > 4 * limits_.BlockSize) std::string().swap(raw_);  // left from a very long line
+  if (winLen_ == 0 && rawSize_ > 4 * limits_.BlockSize) {  // left from a very long line
+    raw_.reset();
+    rawSize_ = 0;
+  }
   if (decoded_.size() > 8 * limits_.BlockSize) std::string().swap(decoded_);
   if (scratchSize_ > 16 * limits_.BlockSize) {
     scratch_.reset();
@@ -263,7 +266,7 @@ bool TBlockTextReader::BytesRemain() const {
 }
 
 const char* TBlockTextReader::WindowData() const {
-  return memory_ ? memory_->Bytes().data() + winStart_ : raw_.data();
+  return memory_ ? memory_->Bytes().data() + winStart_ : raw_.get();
 }
 
 bool TBlockTextReader::ReadMore() {
@@ -275,12 +278,22 @@ bool TBlockTextReader::ReadMore() {
     winLen_ += want;
     return true;
   }
-  if (raw_.size() < winLen_ + want) raw_.resize(std::max(winLen_ + want, raw_.size() * 2));
-  size_t n = file_->ReadAt(readPos, raw_.data() + winLen_, want);
-  Tally(readPos, raw_.data() + winLen_, n);
+  if (rawSize_ < winLen_ + want) GrowWindow(winLen_ + want);
+  size_t n = file_->ReadAt(readPos, raw_.get() + winLen_, want);
+  Tally(readPos, raw_.get() + winLen_, n);
   winLen_ += n;
   if (n < want) fileSize_ = readPos + static_cast<int64_t>(n);  // the file shrank while open
   return n > 0;
+}
+
+void TBlockTextReader::GrowWindow(size_t need) {
+  // The first window leaves room for the part line a block ends with, so the
+  // next block mostly fits without growing; a longer line doubles it.
+  size_t size = rawSize_ == 0 ? need + need / 8 : std::max(need, rawSize_ * 2);
+  auto bigger = std::make_unique_for_overwrite<char[]>(size);
+  if (winLen_ > 0) std::memcpy(bigger.get(), raw_.get(), winLen_);
+  raw_ = std::move(bigger);
+  rawSize_ = size;
 }
 
 size_t TBlockTextReader::FindLastBreak(const char* data, size_t from, size_t to) const {
@@ -310,7 +323,7 @@ void TBlockTextReader::FillBlock() {
   linePos_ = 0;
   // The previous block's lines are all delivered: its bytes can go.
   if (consumed_ > 0) {
-    if (!memory_) std::memmove(raw_.data(), raw_.data() + consumed_, winLen_ - consumed_);
+    if (!memory_) std::memmove(raw_.get(), raw_.get() + consumed_, winLen_ - consumed_);
     winStart_ += static_cast<int64_t>(consumed_);
     winLen_ -= consumed_;
     consumed_ = 0;

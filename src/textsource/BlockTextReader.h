@@ -171,7 +171,11 @@ class TBlockTextReader {
 
   // The window: bytes from file offset winStart_, winLen_ of them; the first
   // consumed_ belong to the block whose lines are being delivered.
-  std::string raw_;  // the window's bytes when streaming from the file
+  // The window's bytes when streaming from the file; left uninitialised, so only
+  // the pages the reads fill cost time and become resident.
+  std::unique_ptr<char[]> raw_;
+  size_t rawSize_ = 0;
+  void GrowWindow(size_t need);
   int64_t winStart_ = 0;
   size_t winLen_ = 0;
   size_t consumed_ = 0;
