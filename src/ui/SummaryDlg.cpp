@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <vector>
 
 #include "session/ConvertSession.h"
@@ -113,8 +113,9 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
   // Reading order: the summary, the preview, the options row by row, the buttons.
   std::vector<QWidget*> order{memSummary};
   if (grdPreview) order.push_back(grdPreview);
-  order.insert(order.end(), {cbbConvertRows, edtConvertRows, edtSkipRows, edtErrorsToAllow, edtLogFile, edtLogFile->LineEdit(),
-                             edtLogFile->BrowseButton(), BackButton(), NextButton(), CancelButton()});
+  order.insert(order.end(),
+               {cbbConvertRows, edtConvertRows, edtSkipRows, edtErrorsToAllow, edtLogFile, edtLogFile->LineEdit(),
+                edtLogFile->BrowseButton(), BackButton(), NextButton(), CancelButton()});
   for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
