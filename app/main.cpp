@@ -1,8 +1,10 @@
 // The tabulon executable: without arguments it opens the desktop window; with any
 // argument it runs in command-line mode and never touches the window system.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: tabulon                      open the desktop window\n"
+    "       tabulon --open FILE          the same, with FILE (.ldr, .ldm or a text file) in its wizard\n"
     "       tabulon name=value ...       run from the command line\n"
     "       tabulon FILE.ldr [name=value ...]   the same as session=FILE.ldr\n"
     "       tabulon --help | --version\n"
@@ -59,6 +62,27 @@ int main(int argc, char** argv) {
       std::printf("tabulon %s\n", tabulon::kTabulonVersion);
       return 0;
     }
+
+  // "--open [FILE]" is the desktop, with the file (a session or a text file) in its
+  // wizard: what the desktop entry runs for "open with".
+  auto open = std::find(args.begin(), args.end(), "--open");
+  if (open != args.end()) {
+    if (open != args.begin() || args.size() > 2) {
+      std::fputs("tabulon: --open takes one file and nothing else (see 'tabulon --help')\n", stderr);
+      return 2;
+    }
+    std::string file = args.size() == 2 ? args[1] : std::string();
+    std::error_code ec;
+    if (!file.empty() && !std::filesystem::is_regular_file(file, ec)) {
+      std::fprintf(stderr, "tabulon: cannot open '%s': %s\n", file.c_str(),
+                   std::filesystem::exists(file, ec) ? "not a file" : "no such file");
+      return 2;
+    }
+#ifdef TABULON_WITH_UI
+    if (!file.empty()) tabulon::SetDesktopOpenFile(std::filesystem::absolute(file, ec).string());
+#endif
+    args.clear();
+  }
 
   tabulon::TApp::SetCommandLine(argv[0], std::move(args));
   try {

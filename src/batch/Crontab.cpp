@@ -105,4 +105,63 @@ std::string MergeCrontab(const std::string& current, const std::string& script, 
   return out;
 }
 
+namespace {
+
+// Calls `visit(text, begin, next)` for each line of `text` (without its line end).
+template <class F>
+void ForEachLine(const std::string& text, F visit) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    size_t next = end == std::string::npos ? text.size() : end + 1;
+    size_t stop = end == std::string::npos ? text.size() : end;
+    if (stop > pos && text[stop - 1] == '\r') --stop;
+    visit(std::string_view(text.data() + pos, stop - pos), pos, next);
+    pos = next;
+  }
+}
+
+constexpr std::string_view kMarkerStart = "  # tabulon: ";
+
+}  // namespace
+
+std::vector<TCronEntry> TabulonCronEntries(const std::string& current) {
+  std::vector<TCronEntry> entries;
+  ForEachLine(current, [&](std::string_view line, size_t, size_t) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') return;
+    size_t marker = line.rfind(kMarkerStart);
+    if (marker == std::string_view::npos) return;
+    TCronEntry e;
+    e.Script = std::string(line.substr(marker + kMarkerStart.size()));
+    if (e.Script.empty() || !EndsWith(line, CronMarker(e.Script))) return;
+    // The schedule: one "@name" or five fields.
+    size_t pos = first;
+    int fields = line[first] == '@' ? 1 : 5;
+    for (int i = 0; i < fields && pos < line.size(); ++i) {
+      size_t end = line.find_first_of(" \t", pos);
+      if (end == std::string_view::npos) end = line.size();
+      if (!e.Schedule.empty()) e.Schedule += ' ';
+      e.Schedule.append(line.substr(pos, end - pos));
+      pos = line.find_first_not_of(" \t", end);
+      if (pos == std::string_view::npos) pos = line.size();
+    }
+    e.Line = std::string(line);
+    entries.push_back(std::move(e));
+  });
+  return entries;
+}
+
+std::string RemoveFromCrontab(const std::string& current, const std::string& script) {
+  const std::string marker = CronMarker(script);
+  std::string out;
+  ForEachLine(current, [&](std::string_view line, size_t begin, size_t next) {
+    size_t first = line.find_first_not_of(" \t");
+    bool comment = first != std::string_view::npos && line[first] == '#';
+    if (!comment && EndsWith(line, marker)) return;
+    out.append(current, begin, next - begin);
+  });
+  return out;
+}
+
 }  // namespace tabulon

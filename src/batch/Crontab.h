@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabulon {
 
@@ -28,5 +29,19 @@ std::string CronLineFor(const std::string& schedule, const std::string& script);
 // `current` with the line of `script` (the one ending in its marker) replaced by
 // `line`, or `line` appended when there is none; every other line stays as it was.
 std::string MergeCrontab(const std::string& current, const std::string& script, const std::string& line);
+
+// A crontab line that runs a Tabulon batch script (one ending in its CronMarker).
+struct TCronEntry {
+  std::string Schedule;  // the five fields, or the "@daily"-style name
+  std::string Script;    // as named in the marker
+  std::string Line;      // the whole line
+};
+
+// The Tabulon lines of a crontab's text, in their order; every other line is
+// not Tabulon's and is left out.
+std::vector<TCronEntry> TabulonCronEntries(const std::string& current);
+
+// `current` without the line of `script`; every other line stays as it was.
+std::string RemoveFromCrontab(const std::string& current, const std::string& script);
 
 }  // namespace tabulon

@@ -155,7 +155,7 @@ bool TCmdLineProcessor::Init() {
 }
 
 bool TCmdLineProcessor::ReadArguments() {
-  static const std::vector<std::string> options = {"--help", "--version", "--quiet", "-h", "-q"};
+  static const std::vector<std::string> options = {"--help", "--version", "--quiet", "--open", "-h", "-q"};
   std::vector<std::string> known = KnownNames();
   bool ok = true;
   auto note = [&](const std::string& text, bool fatal) {

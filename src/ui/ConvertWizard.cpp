@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/OpenUrlDlg.h"
 #include "ui/OutputDlg.h"
+#include "ui/PathEdit.h"
 #include "ui/SummaryDlg.h"
 
 namespace tabulon {
@@ -296,7 +297,8 @@ void TNTo1Wizard::SourceConfigNext(TWizardDlg* page) {
 namespace {
 
 template <class W>
-void RunWizard(QWidget* parent, std::unique_ptr<TConvertTypeOptions> type, const std::string& sessionFile) {
+void RunWizard(QWidget* parent, std::unique_ptr<TConvertTypeOptions> type, const std::string& sessionFile,
+               const std::function<void(W&)>& prepare = nullptr) {
   try {
     TConvertSessionObjectFactory* sessions = SessionObjectFactory();
     if (!sessions) throw EError("The application is not ready: no session factory.");
@@ -306,6 +308,7 @@ void RunWizard(QWidget* parent, std::unique_ptr<TConvertTypeOptions> type, const
       wizard.Start();
     else
       wizard.LoadSession(sessionFile);
+    if (prepare) prepare(wizard);
     wizard.Exec();
   } catch (const std::exception& e) {
     TLog::Global().Error(std::string("Wizard: ") + e.what());
@@ -344,6 +347,16 @@ void ImportFromSessionFile(QWidget* parent, const std::string& fileName) {
     RunWizard<TNTo1Wizard>(parent, std::move(type), fileName);
   else
     RunWizard<T1To1Wizard>(parent, std::move(type), fileName);
+}
+
+void ImportFromTextFile(QWidget* parent, const std::string& fileName) {
+  auto type = TConvertTypeOptions::CreateFromConvertType("TxtToTable");
+  type->SourceStoreType = "File";
+  RunWizard<T1To1Wizard>(parent, std::move(type), std::string(), std::function<void(T1To1Wizard&)>([&](T1To1Wizard& w) {
+    // Chosen as if typed into the page, so the page checks and analyses it.
+    if (TWizardDlg* page = w.CurrentPage())
+      if (auto* edit = page->findChild<TPathEdit*>("edtDataFile")) edit->setText(QString::fromStdString(fileName));
+  }));
 }
 
 }  // namespace tabulon

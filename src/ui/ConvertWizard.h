@@ -145,5 +145,8 @@ class TNTo1Wizard : public TConvertWizard {
 void ImportFromFile(QWidget* parent);
 void ImportFromFolder(QWidget* parent);
 void ImportFromSessionFile(QWidget* parent, const std::string& fileName);
+// A new one-file import with the text file already chosen (a file dropped on the
+// main window, or opened with the program).
+void ImportFromTextFile(QWidget* parent, const std::string& fileName);
 
 }  // namespace tabulon

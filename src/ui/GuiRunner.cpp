@@ -53,7 +53,14 @@ void ShowErrorWindow(TGranary& app, const std::string& text) {
   box.exec();
 }
 
+std::string& OpenFileSlot() {
+  static std::string file;
+  return file;
+}
+
 }  // namespace
+
+void SetDesktopOpenFile(const std::string& file) { OpenFileSlot() = file; }
 
 int RunDesktop(TGranary& app) {
   // The window system's own start-up aborts the process when it finds no display.
@@ -86,6 +93,7 @@ int RunDesktop(TGranary& app) {
   if (TSessionManager* manager = AppSessionManager()) InstallSessionDialogs(*manager);
 
   TMainForm form;
+  form.SetOpenOnShow(QString::fromStdString(OpenFileSlot()));
   form.show();
   int code = QApplication::exec();
   SetMessagePump(nullptr);

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -28,14 +31,17 @@
 #include "platform/Errors.h"
 #include "platform/MyIniFile.h"
 #include "platform/Shell.h"
+#include "settings/AppSettings.h"
 #include "settings/PlatformSettings.h"
 #include "ui/ConvertWizard.h"
 #include "ui/DBObjectView.h"
 #include "ui/Dialogs.h"
 #include "ui/FormManager.h"
 #include "ui/HelpViewer.h"
+#include "ui/ScheduledTasksDlg.h"
 #include "ui/SmallDialogs.h"
 #include "ui/SqlForm.h"
+#include "ui/StartTaskDlg.h"
 
 namespace tabulon {
 
@@ -57,8 +63,9 @@ QString ConfiguredLink(const char* key) {
 
 TMainForm::TMainForm(TDBObjectFactory* factory, QWidget* parent)
     : QMainWindow(parent), factory_(factory ? factory : DestDBObjectFactory()),
-      facade_(std::make_unique<TDBFacade>(factory_)) {
+      facade_(std::make_unique<TDBFacade>(factory_)), dialogs_(std::make_unique<TDialogFactory>()) {
   setObjectName("MainForm");
+  setAcceptDrops(true);
   setWindowTitle(tr("Tabulon"));
   BuildLayout();
   manager_ = new TDBConvertFormManager(workspace_, tabs_, this);
@@ -407,12 +414,55 @@ void TMainForm::ShowAbout() {
 }
 
 void TMainForm::ShowScheduledTasks() {
-  // The list of scheduled runs comes with its own window.
-  ShowMessage(this, tr("Scheduled tasks are not available in this build."));
+  TScheduledTasksDlg dlg(this);
+  dlg.exec();
 }
 
 void TMainForm::ShowTaskList() {
-  // The start dialog comes with its own window.
+  if (!IsConnected()) return;
+  std::unique_ptr<TStartTaskDlg> dlg = dialogs_->CreateStartTaskDlg(this);
+  dlg->exec();
+  using TTask = TStartTaskDlg::TTask;
+  auto act = [this](const char* name) { findChild<QAction*>(name)->trigger(); };
+  switch (dlg->Task()) {
+    case TTask::ImportFile: act("act1To1"); break;
+    case TTask::ImportFolder: act("actNTo1"); break;
+    case TTask::OpenFileSession: act("actOpen1To1Session"); break;
+    case TTask::OpenFolderSession: act("actOpenNTo1Session"); break;
+    case TTask::LoadSession: OpenFile(dlg->SessionFile()); break;
+    case TTask::None: break;
+  }
+}
+
+void TMainForm::OpenFile(const QString& file) {
+  QFileInfo info(file);
+  if (!info.isFile()) {
+    ShowMessage(this, info.exists() ? tr("%1 is not a file.").arg(file) : tr("File %1 does not exist.").arg(file));
+    return;
+  }
+  if (!IsConnected()) Logon();
+  if (!IsConnected()) return;
+  std::string path = info.absoluteFilePath().toStdString();
+  QString suffix = info.suffix().toLower();
+  if (suffix == "ldr" || suffix == "ldm")
+    RunImport([this, path] { ImportFromSessionFile(this, path); });
+  else
+    RunImport([this, path] { ImportFromTextFile(this, path); });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.first().isLocalFile() && QFileInfo(urls.first().toLocalFile()).isFile())
+    event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  QString file = urls.first().toLocalFile();
+  // The drag source waits until the drop returns; the wizard runs after it.
+  QMetaObject::invokeMethod(this, [this, file] { OpenFile(file); }, Qt::QueuedConnection);
 }
 
 void TMainForm::OpenLink(const char* key) {
@@ -432,6 +482,15 @@ void TMainForm::showEvent(QShowEvent* event) {
       this,
       [this] {
         if (!IsConnected()) Logon();
+        if (!IsConnected()) return;
+        if (!openOnShow_.isEmpty()) {
+          QString file = openOnShow_;
+          openOnShow_.clear();
+          OpenFile(file);
+        } else if (TAppSettings::ShowLaunch && !startShown_) {
+          startShown_ = true;
+          ShowTaskList();
+        }
       },
       Qt::QueuedConnection);
 }

@@ -24,6 +24,7 @@ class TDBConvertFormManager;
 class TDBFacade;
 class TDBObjectFactory;
 class TDBObjectView;
+class TDialogFactory;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -44,6 +45,12 @@ class TMainForm : public QMainWindow {
 
   // Whether the first showing logs on (and then offers the start dialog).
   void SetLogonOnShow(bool value) { logonOnShow_ = value; }
+  // A session (.ldr, .ldm) or text file to open in its wizard once the window is
+  // shown and logged on, instead of the start dialog.
+  void SetOpenOnShow(const QString& file) { openOnShow_ = file; }
+  // Opens a session file in its wizard, any other file in the one-file wizard;
+  // logs on first when needed.
+  void OpenFile(const QString& file);
 
   // The commands, also reached through their actions.
   void Logon();
@@ -54,6 +61,8 @@ class TMainForm : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QAction* AddAction(const char* name, const QString& text, const QString& hint, const std::function<void()>& run);
@@ -91,8 +100,11 @@ class TMainForm : public QMainWindow {
   QToolButton* btnImport_ = nullptr;
   QToolButton* btnTaskList_ = nullptr;
   QMenu* windowMenu_ = nullptr;
+  std::unique_ptr<TDialogFactory> dialogs_;
+  QString openOnShow_;
   bool logonOnShow_ = true;
   bool shownOnce_ = false;
+  bool startShown_ = false;
 };
 
 }  // namespace tabulon

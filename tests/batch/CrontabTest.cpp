@@ -55,3 +55,32 @@ TEST(CrontabTest, MergingReplacesOnlyTheScriptsOwnLine) {
             "@daily '/j/new.sh'  # tabulon: /j/new.sh\n");
   EXPECT_EQ(MergeCrontab(merged, "/j/daily.sh", line), merged);
 }
+
+TEST(CrontabTest, OnlyTabulonLinesAreListedAndOnlyTheChosenOneIsRemoved) {
+  const std::string current =
+      "MAILTO=me@example.org\n"
+      "# 0 1 * * * '/old.sh'  # tabulon: /old.sh\n"
+      "0 1 * * * /usr/bin/backup\n" +
+      CronLineFor("30 */6 * * *", "/home/u/stock.sh") + "\n" + CronLineFor("@daily", "/j/it's 100%.sh") + "\r\n" +
+      "15 3 * * * /bin/echo '# tabulon: /home/u/stock.sh is mentioned'\n" + CronLineFor("0 2 * * *", "/home/u/stock2.sh");
+
+  std::vector<TCronEntry> entries = TabulonCronEntries(current);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].Schedule, "30 */6 * * *");
+  EXPECT_EQ(entries[0].Script, "/home/u/stock.sh");
+  EXPECT_EQ(entries[1].Schedule, "@daily");
+  EXPECT_EQ(entries[1].Script, "/j/it's 100%.sh");
+  EXPECT_EQ(entries[2].Script, "/home/u/stock2.sh");
+  EXPECT_EQ(entries[2].Line, CronLineFor("0 2 * * *", "/home/u/stock2.sh"));
+
+  std::string removed = RemoveFromCrontab(current, "/home/u/stock.sh");
+  EXPECT_EQ(removed.find(CronLineFor("30 */6 * * *", "/home/u/stock.sh")), std::string::npos);
+  // Every other line, the commented one, the one merely naming the script and the
+  // Windows line end included, is kept byte for byte.
+  std::string expected = current;
+  expected.erase(expected.find(CronLineFor("30 */6 * * *", "/home/u/stock.sh")),
+                 CronLineFor("30 */6 * * *", "/home/u/stock.sh").size() + 1);
+  EXPECT_EQ(removed, expected);
+  EXPECT_EQ(TabulonCronEntries(removed).size(), 2u);
+  EXPECT_EQ(RemoveFromCrontab(current, "/not/there.sh"), current);
+}

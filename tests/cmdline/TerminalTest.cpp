@@ -152,6 +152,13 @@ TEST_F(TerminalTest, CommandLines) {
         "sqlite_database=" + db, "logfile=" + log},
        2, {"tabulon: MoveToFolder \"" + csv + "/done\" does not exist and cannot be created", "exit status 2"}, {},
        "MoveToFolder \"" + csv + "/done\" does not exist and cannot be created"},
+      {"--open of a missing file", {"--open", dir.File("gone.csv")}, 2,
+       {"tabulon: cannot open '" + dir.File("gone.csv") + "': no such file"}},
+      {"--open of a folder", {"--open", dir.Path()}, 2, {"tabulon: cannot open '" + dir.Path() + "': not a file"}},
+      {"--open with more arguments", {"--open", csv, "sqlite_database=" + db}, 2,
+       {"tabulon: --open takes one file and nothing else" + help}},
+      {"--open after other arguments", {"session=" + session, "--open", csv}, 2,
+       {"tabulon: --open takes one file and nothing else" + help}, {"imported"}},
       {"script", {"sqlite_database=" + db, "dest_sql=" + script, "logfile=" + log}, 0,
        {script + ": script run", "exit status 0"}, {"tabulon: "}, "end execute sql."},
   };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dbtarget/UniConnection.h"
+#include "dbtarget/UniQuery.h"
 
 namespace tabulon::uitest {
 
@@ -27,6 +28,14 @@ inline std::unique_ptr<TUniConnection> OpenDb(const std::string& file, const std
     c->SpecificOptions.SetValue("ForceCreateDatabase", "True");
   c->Connect();
   return c;
+}
+
+// The first value of the query's first row ("<none>" when it has no row).
+inline std::string Scalar(TUniConnection& c, const std::string& sql) {
+  TUniQuery q(&c);
+  q.SetSQL(sql);
+  q.Open();
+  return q.Eof() ? std::string("<none>") : q.AsString(0);
 }
 
 // Calls `act` with the next modal window that is not `except`, as soon as it shows.

@@ -16,14 +16,24 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QMimeData>
+#include <QPointer>
+#include <QPlainTextEdit>
+#include <QCheckBox>
 #include <Qsci/qsciscintilla.h>
 
+#include "app/Tabulon.h"
 #include "core/AppGlobals.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/UniConnection.h"
+#include "platform/MruList.h"
 #include "platform/Shell.h"
+#include "platform/UserStore.h"
+#include "session/SessionManager.h"
+#include "settings/AppSettings.h"
+#include "settings/RegistryUtil.h"
 #include "DbTestSupport.h"
 #include "support/UiTest.h"
 #include "ui/CreateTableDlg.h"
@@ -33,7 +43,11 @@
 #include "ui/PathEdit.h"
 #include "ui/QueryModel.h"
 #include "ui/SqlForm.h"
+#include "ui/OutputDlg.h"
+#include "ui/ScheduledTasksDlg.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SqliteLogonForm.h"
+#include "ui/StartTaskDlg.h"
 
 using namespace tabulon;
 using tabulon::uitest::Click;
@@ -70,6 +84,45 @@ class TDialogCloser {
   QTimer timer_;
 };
 
+// The modal windows a user path meets, answered in order: each step waits for the
+// modal window it recognises and acts on it once.
+class TModalPath {
+ public:
+  using Match = std::function<bool(QWidget*)>;
+  using Act = std::function<void(QWidget*)>;
+
+  TModalPath() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(15);
+  }
+  // A modal window of that object name, or one holding a child of that name.
+  static Match Named(const char* name) {
+    return [name](QWidget* w) { return w->objectName() == name || w->findChild<QObject*>(name); };
+  }
+  void Then(Match match, Act act) { steps_.push_back({std::move(match), std::move(act)}); }
+  bool Done() const { return steps_.empty(); }
+  int Taken() const { return taken_; }
+
+ private:
+  void Poll() {
+    if (steps_.empty()) return;
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || !steps_.front().first(w)) return;
+    Act act = steps_.front().second;
+    steps_.erase(steps_.begin());
+    ++taken_;
+    // An act may open the next modal window itself (its exec runs inside the act);
+    // posted rather than called, so this timer keeps firing meanwhile and takes the
+    // next step.
+    QPointer<QWidget> window = w;
+    QMetaObject::invokeMethod(
+        &timer_, [act, window] { if (window) act(window); }, Qt::QueuedConnection);
+  }
+  QTimer timer_;
+  std::vector<std::pair<Match, Act>> steps_;
+  int taken_ = 0;
+};
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -77,6 +130,7 @@ class MainFormTest : public QObject {
 
  private:
   QTemporaryDir dir;
+  test::TTempDir files;
   std::unique_ptr<TDBObjectFactory> target;
   std::unique_ptr<TMainForm> form;
 
@@ -123,6 +177,12 @@ class MainFormTest : public QObject {
     OnNextModal([table, fields](QWidget* w) {
       auto* dlg = qobject_cast<TCreateTableDlg*>(w);
       if (!dlg) qFatal("not the create-table dialog: %s", qPrintable(w->objectName()));
+      // No name: the dialog's proposal (from a source file) is taken as it is.
+      if (table.isEmpty()) {
+        OnNextModal([](QWidget* outcome) { outcome->close(); }, dlg);
+        Click(dlg->findChild<QPushButton*>("OKBtn"));
+        return;
+      }
       Retype(Child<QLineEdit>(dlg, "edtTableName"), table);
       auto* grid = Child<QTableWidget>(dlg, "grdColumns");
       for (int i = 0; i < fields.size(); ++i) Click(Child<QToolButton>(dlg, "btnInsertColumn"));
@@ -176,6 +236,12 @@ class MainFormTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Only the tests of the start dialog want it.
+    TAppSettings::ShowLaunch = false;
+    // The application object, as the program has it: its session factory and
+    // session manager serve the wizards the window starts.
+    TTabulon::Instance();
+    if (TSessionManager* manager = AppSessionManager()) InstallSessionDialogs(*manager);
     InstallLogonDialog();
     InstallCreateTableDialog();
     SetShellOpener("true");
@@ -420,6 +486,237 @@ class MainFormTest : public QObject {
       form.reset();
       target->Logon().Logoff();
     }
+  }
+
+  // The whole path of a new user: start, create a database in the logon dialog,
+  // pick "Import From File" in the start dialog, go through the wizard (a new table
+  // from the file), save the session, and find the table with its rows in the tree.
+  // The next start offers the saved session in the start dialog's recent list.
+  void newUserFromStartToImportedTable() {
+    QString file = DbPath("new-user.db");
+    std::string csv = uitest::WriteSalesCsv(files, "sales-2024.csv");
+    QString session = DbPath("sales-2024.ldr");
+    TAppSettings::ShowLaunch = true;
+    TDialogScript script;
+    script.SaveFiles << file;
+    script.QuestionAnswer = true;
+    TModalPath path;
+    path.Then(TModalPath::Named("SqliteLogonForm"), [](QWidget* w) {
+      Click(Child<QPushButton>(w, "btnNew"));
+      Click(Child<QPushButton>(w, "btnConnect"));
+    });
+    path.Then(TModalPath::Named("StartTaskDlg"), [](QWidget* w) {
+      QCOMPARE(w->windowTitle(), QString("Start a task - Tabulon"));
+      QTest::mouseClick(Child<QLabel>(w, "lblWizardFileIcon"), Qt::LeftButton);
+    });
+    path.Then(TModalPath::Named("SelectSourceFileTypeDlg"), [](QWidget* w) { Click(Child<QPushButton>(w, "btnNext")); });
+    path.Then(TModalPath::Named("edtDataFile"), [csv](QWidget* w) {
+      uitest::Type(Child<TPathEdit>(w, "edtDataFile")->LineEdit(), QString::fromStdString(csv));
+      QVERIFY(WaitUntil([w] { return Child<QPushButton>(w, "btnNext")->isEnabled(); }));
+      QCOMPARE(Child<QComboBox>(w, "cbbDelimiter")->currentText(), QString(";"));
+      Click(Child<QPushButton>(w, "btnNext"));
+    });
+    path.Then(TModalPath::Named("grdFields"), [](QWidget* w) {
+      AnswerCreateTable(QString(), {});
+      Click(Child<QToolButton>(w, "btnNewTable"));
+      QCOMPARE(Child<QComboBox>(w, "cbbDestTable")->currentText(), QString("sales_2024"));
+      Click(Child<QPushButton>(w, "btnNext"));
+    });
+    path.Then(TModalPath::Named("memSummary"), [](QWidget* w) { Click(Child<QPushButton>(w, "btnNext")); });
+    path.Then(TModalPath::Named("memOutput"), [](QWidget* w) {
+      QVERIFY(WaitUntil([w] { return !static_cast<TConvertDlg*>(w)->Converting(); }, 60000));
+      QVERIFY2(Child<QPlainTextEdit>(w, "memOutput")->toPlainText().contains("8 records"),
+               qPrintable(Child<QPlainTextEdit>(w, "memOutput")->toPlainText()));
+      Click(Child<QPushButton>(w, "btnClose"));
+    });
+    path.Then(TModalPath::Named("SessionSaveDlg"), [session](QWidget* w) {
+      Retype(Child<QLineEdit>(w, "edtSessionFile"), session);
+      Click(Child<QPushButton>(w, "btnOK"));
+    });
+
+    form = std::make_unique<TMainForm>(target.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    bool done = WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }, 90000);
+    TAppSettings::ShowLaunch = false;
+    QWidget* stuck = QApplication::activeModalWidget();
+    QVERIFY2(done, qPrintable(QString("steps taken %1, open: %2; messages: %3")
+                                  .arg(path.Taken())
+                                  .arg(stuck ? stuck->objectName() + " " + stuck->windowTitle() : QString("-"))
+                                  .arg(script.Messages.join(" / "))));
+    QVERIFY2(script.Messages.isEmpty(), qPrintable(script.Messages.join("\n")));
+    QVERIFY(form->IsConnected());
+    QCOMPARE(Names(TablesNode()), QStringList{"sales_2024"});
+    QCOMPARE(QString::fromStdString(uitest::Scalar(*uitest::OpenDb(file.toStdString()), "select count(*) from sales_2024")),
+             QString("8"));
+    QVERIFY(QFile::exists(session));
+
+    // The start dialog lists the saved session; choosing it loads it into the
+    // wizard, which opens on its summary.
+    TModalPath again;
+    again.Then(TModalPath::Named("StartTaskDlg"), [session](QWidget* w) {
+      QMenu* recent = Child<QMenu>(w, "btnFileSessionsMenu");
+      QVERIFY(!recent->actions().isEmpty());
+      QCOMPARE(recent->actions().first()->data().toString(), session);
+      recent->actions().first()->trigger();
+    });
+    again.Then(TModalPath::Named("memSummary"), [](QWidget* w) {
+      QVERIFY(Child<QPlainTextEdit>(w, "memSummary")->toPlainText().contains("sales_2024"));
+      w->close();
+    });
+    form->ShowTaskList();
+    QVERIFY(WaitUntil([&] { return again.Done() && !QApplication::activeModalWidget(); }, 30000));
+  }
+
+  // The start dialog: each entry runs its command after the dialog closed; "Do not
+  // show on start" is stored and shown inverted next time; without a recent session
+  // the drop-down says so.
+  void startDialogEntriesAndItsSetting() {
+    ShowLoggedOn("start.db", {"t"});
+    TUserStore::Default().DeleteValue(kProductRegistryKey, "NotShowLaunch");
+    TAppSettings::ShowLaunch = true;
+    struct {
+      const char* click;
+      const char* opens;  // the modal window the command shows
+    } cases[] = {{"lblWizardFileIcon", "SelectSourceFileTypeDlg"}, {"lblWizardFolderIcon", "edtDataFolder"}};
+    for (const auto& c : cases) {
+      QString seen;
+      TModalPath path;
+      path.Then(TModalPath::Named("StartTaskDlg"), [&c](QWidget* w) {
+        QVERIFY(!Child<QCheckBox>(w, "chkNotShow")->isChecked());
+        QTest::mouseClick(Child<QLabel>(w, c.click), Qt::LeftButton);
+      });
+      path.Then([](QWidget* w) { return w->objectName() != "StartTaskDlg"; }, [&seen, &c](QWidget* w) {
+        seen = TModalPath::Named(c.opens)(w) ? c.opens : w->objectName() + ": " + w->findChild<QLabel*>("qt_msgbox_label")->text();
+        // The start dialog is gone before the command's window shows.
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (t->objectName() == "StartTaskDlg") QVERIFY(!t->isVisible());
+        w->close();
+      });
+      form->ShowTaskList();
+      QVERIFY(WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }, 20000));
+      QCOMPARE(seen, QString(c.opens));
+    }
+
+    TModalPath path;
+    path.Then(TModalPath::Named("StartTaskDlg"), [](QWidget* w) {
+      QMenu* recent = Child<QMenu>(w, "btnFolderSessionsMenu");
+      QCOMPARE(recent->actions().size(), 1);
+      QVERIFY(!recent->actions().first()->isEnabled());
+      Click(Child<QCheckBox>(w, "chkNotShow"));
+      Click(Child<QPushButton>(w, "btnClose"));
+    });
+    form->ShowTaskList();
+    QVERIFY(WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }));
+    QVERIFY(!TAppSettings::ShowLaunch);
+    QCOMPARE(TUserStore::Default().ReadValue(kProductRegistryKey, "NotShowLaunch").value_or(""), std::string("-1"));
+    TAppSettings::LoadSettings();
+    QVERIFY(!TAppSettings::ShowLaunch);
+  }
+
+  // A file dropped on the window, or named with --open: a session opens in its
+  // wizard, a text file in the one-file wizard with the file chosen; a file that is
+  // gone is said so.
+  void droppedAndOpenedFiles() {
+    std::string csv = uitest::WriteSalesCsv(files, "dropped.csv");
+    std::string ldr = files.Write("saved.ldr", "[Load]\nConvertType=TxtToTable\nSourceType=Txt\nDestType=Table\nSourceFile=" +
+                                                 csv + "\nSourceDelimiter=;\nSourceHeader=-1\nDestTable=t\nLoadType=0\n");
+    ShowLoggedOn("drop.db", {"t"});
+    struct {
+      std::string file;
+      const char* page;      // the wizard page that shows
+      const char* holds;     // what its file box holds, or the summary's text
+    } cases[] = {{csv, "edtDataFile", "dropped.csv"}, {ldr, "memSummary", "dropped.csv"}};
+    for (const auto& c : cases) {
+      QString shown;
+      TModalPath path;
+      path.Then(TModalPath::Named(c.page), [&shown, &c](QWidget* w) {
+        if (auto* edit = w->findChild<TPathEdit*>(c.page)) shown = edit->text();
+        if (auto* memo = w->findChild<QPlainTextEdit*>(c.page)) shown = memo->toPlainText();
+        w->close();
+      });
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(c.file))});
+      QPoint at = form->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form.get(), &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form.get(), &drop);
+      QVERIFY(WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }, 20000));
+      QVERIFY2(shown.contains(c.holds), qPrintable(shown));
+    }
+    // A folder is no file to drop.
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enter(form->rect().center(), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+
+    TDialogScript script;
+    form->OpenFile(DbPath("gone.csv"));
+    QCOMPARE(script.LastMessage(), "File " + DbPath("gone.csv") + " does not exist.");
+
+    // Opened at start: logon first, then the wizard instead of the start dialog.
+    form.reset();
+    target->Logon().Logoff();
+    TAppSettings::ShowLaunch = true;
+    QString shown;
+    TModalPath path;
+    path.Then(TModalPath::Named("SqliteLogonForm"), [this](QWidget* w) {
+      Retype(Child<TPathEdit>(w, "edtSqliteFile")->LineEdit(), DbPath("drop.db"));
+      Click(Child<QPushButton>(w, "btnConnect"));
+    });
+    path.Then(TModalPath::Named("memSummary"), [&shown](QWidget* w) {
+      shown = Child<QPlainTextEdit>(w, "memSummary")->toPlainText();
+      w->close();
+    });
+    form = std::make_unique<TMainForm>(target.get());
+    form->SetOpenOnShow(QString::fromStdString(ldr));
+    form->show();
+    QVERIFY(WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }, 20000));
+    QTest::qWait(100);
+    TAppSettings::ShowLaunch = false;
+    QVERIFY(!QApplication::activeModalWidget());  // no start dialog after it
+    QVERIFY2(shown.contains("dropped.csv"), qPrintable(shown));
+  }
+
+  // "Scheduled Tasks" lists the crontab's Tabulon lines only and removes the one
+  // chosen, after asking; every other line stays.
+  void scheduledTasksListAndRemoveOnlyTabulonLines() {
+    std::string tab = files.Write("crontab.txt", "MAILTO=ops@example.org\n0 1 * * * /usr/bin/backup\n" +
+                                                   CronLineFor("30 */6 * * *", "/home/u/stock.sh") + "\n" +
+                                                   CronLineFor("0 2 * * *", "/home/u/daily.sh") + "\n");
+    std::string fake = files.Write("fake-crontab.sh", "#!/bin/sh\nif [ \"$1\" = -l ]; then cat '" + tab +
+                                                        "'; else cat > '" + tab + "'; fi\n");
+    QFile::setPermissions(QString::fromStdString(fake), QFile::permissions(QString::fromStdString(fake)) | QFile::ExeOwner);
+    ::setenv("TABULON_CRONTAB", fake.c_str(), 1);
+    ShowLoggedOff();
+    TDialogScript script;
+    QStringList listed;
+    TModalPath path;
+    path.Then(TModalPath::Named("ScheduledTasksDlg"), [&](QWidget* w) {
+      auto* grid = Child<QTableWidget>(w, "grdTasks");
+      for (int r = 0; r < grid->rowCount(); ++r) listed << grid->item(r, 0)->text() + " | " + grid->item(r, 1)->text() + " | " + grid->item(r, 2)->text();
+      script.QuestionAnswer = false;
+      grid->selectRow(0);
+      Click(Child<QPushButton>(w, "btnRemove"));
+      QCOMPARE(grid->rowCount(), 2);
+      script.QuestionAnswer = true;
+      Click(Child<QPushButton>(w, "btnRemove"));
+      QCOMPARE(grid->rowCount(), 1);
+      QCOMPARE(grid->item(0, 2)->text(), QString("/home/u/daily.sh"));
+      Click(Child<QPushButton>(w, "btnClose"));
+    });
+    Act("actScheduledTasks")->trigger();
+    QVERIFY(WaitUntil([&] { return path.Done() && !QApplication::activeModalWidget(); }));
+    ::unsetenv("TABULON_CRONTAB");
+    QCOMPARE(listed, (QStringList{"30 */6 * * * | every 6 hours at minute 30 | /home/u/stock.sh",
+                                  "0 2 * * * | every day at 02:00 | /home/u/daily.sh"}));
+    QCOMPARE(script.Questions.size(), 2);
+    QVERIFY(script.Questions[1].contains("/home/u/stock.sh"));
+    QCOMPARE(test::ReadAll(tab), "MAILTO=ops@example.org\n0 1 * * * /usr/bin/backup\n" +
+                                     CronLineFor("0 2 * * *", "/home/u/daily.sh") + "\n");
   }
 
   // "Exit" closes the window; its SQL windows go with it.
