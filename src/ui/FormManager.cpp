@@ -173,7 +173,12 @@ TSqlForm* TDBConvertFormManager::OpenSqlFile(const QString& fileName) {
 }
 
 TSqlForm* TDBConvertFormManager::OpenQuery(const QString& sql) {
-  TSqlForm* form = NewSqlForm(" " + sql);
+  // A tab shows one line: a statement over several lines or a long one is shortened
+  // there (the editor holds all of it).
+  constexpr int kMaxTitle = 60;
+  QString title = sql.simplified();
+  if (title.size() > kMaxTitle) title = title.left(kMaxTitle - 1) + QChar(0x2026);
+  TSqlForm* form = NewSqlForm(" " + title);
   if (!form) return nullptr;
   form->SetSql(sql);
   form->Run();

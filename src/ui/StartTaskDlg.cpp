@@ -27,7 +27,12 @@ class TClickableIcon : public QLabel {
  public:
   TClickableIcon(const QIcon& icon, QWidget* parent, std::function<void()> click)
       : QLabel(parent), click_(std::move(click)) {
-    setPixmap(icon.pixmap(32, 32));
+    // Some themes have the smaller sizes only; every entry shows the same size.
+    QPixmap picture = icon.pixmap(32, 32);
+    if (picture.width() < 32) picture = picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    setPixmap(picture);
+    setMinimumSize(36, 36);
+    setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
   }
 
@@ -80,6 +85,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(session);
   layout->addLayout(bottom);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  setMinimumWidth(340);
   close->setDefault(true);
 }
 

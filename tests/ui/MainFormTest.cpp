@@ -439,6 +439,11 @@ class MainFormTest : public QObject {
 
     mgr.NewQuery();
     QCOMPARE(mgr.PageCount(), 3);
+    // A statement over several lines, or a long one, gets a one-line tab title.
+    mgr.OpenQuery("select id,\n       name\nfrom t where name like '" + QString(80, 'x') + "'");
+    QString title = tabs->tabText(tabs->currentIndex());
+    QVERIFY2(title.startsWith(" select id, name from t where") && title.size() == 61 && title.endsWith(QChar(0x2026)),
+             qPrintable(title));
     form->Logoff();
     QVERIFY(WaitUntil([&] { return mgr.PageCount() == 0; }));
     QVERIFY(form->Workspace()->subWindowList().isEmpty());
