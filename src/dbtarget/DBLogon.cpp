@@ -104,6 +104,15 @@ bool TDBLogon::LogonByParams(const TNameValueList& params) {
 }
 
 bool TDBLogon::LogonByDialog() {
+  // The program builds its target before the desktop registers the dialog (and
+  // before a window can exist), so the dialog is made when first wanted.
+  if (!form_) {
+    std::string formClass = RoleClassName(kind_, "LogonForm");
+    if (TRttiUtil::IsRegistered(formClass)) {
+      form_ = CreateRoleComponent<TDBLogonForm>(kind_, "LogonForm");
+      form_->SetDBLogonOption(option_.get());
+    }
+  }
   if (!form_) throw EError("No logon dialog in this build");
   form_->SetConnection(connection_.get());
   form_->SetFormUseMode(fumSingleLogon);

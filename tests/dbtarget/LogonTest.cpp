@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "common/TestUtil.h"
+#include "core/RttiUtil.h"
 #include "dbtarget/CryptUtil.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/SqliteDBLogonOption.h"
@@ -240,11 +241,43 @@ TEST_F(LogonTest, EnsureConnectedReopensOrReports) {
   TDBLogon::SetMessageHandler(nullptr);
 }
 
-TEST_F(LogonTest, NoDialogWithoutTheDesktop) {
+// A logon dialog that connects to the file it is told, without showing anything.
+class TQuietLogonForm : public TDBLogonForm {
+ public:
+  void SetConnection(TUniConnection* connection) override { connection_ = connection; }
+  void SetDBLogonOption(TDBLogonOption* option) override { option_ = option; }
+  void SetFormUseMode(TFormUseMode) override {}
+  void ShowModal() override {
+    connection_->Database = File();
+    connection_->Connect();
+  }
+  static std::string& File() {
+    static std::string file;
+    return file;
+  }
+  TDBLogonOption* option_ = nullptr;
+
+ private:
+  TUniConnection* connection_ = nullptr;
+};
+
+TEST_F(LogonTest, NoDialogWithoutTheDesktopAndTheDialogOnceItIsThere) {
   TDBLogon logon("Sqlite");
   EXPECT_EQ(logon.LogonForm(), nullptr);
   EXPECT_THROW(logon.LogonByDialog(), EError);
   EXPECT_THROW(TDBLogon("Oracle"), EError);  // no classes for that kind
+
+  // The program makes its target before the desktop registers the dialog: the
+  // logon made then still shows it.
+  TRttiUtil::RegisterComponent("USqliteLogonForm.TSqliteLogonForm",
+                               [](TComponent*) -> std::unique_ptr<TComponent> { return std::make_unique<TQuietLogonForm>(); });
+  TQuietLogonForm::File() = dir.File("late.db");
+  logon.Connection().SpecificOptions.SetValue("ForceCreateDatabase", "True");
+  EXPECT_TRUE(logon.LogonByDialog());
+  ASSERT_NE(logon.LogonForm(), nullptr);
+  EXPECT_EQ(static_cast<TQuietLogonForm*>(logon.LogonForm())->option_, &logon.LogonOption());
+  EXPECT_EQ(logon.Connection().Database, dir.File("late.db"));
+  logon.Logoff();
 }
 
 }  // namespace
