@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
+#include "platform/UserStore.h"
 #include "platform/Utf8.h"
 #include "settings/PlatformSettings.h"
 
@@ -100,6 +101,43 @@ std::string DecryptPassword(std::string_view hexText, std::string_view passPhras
   std::string plain;
   for (uint8_t b : out) AppendUtf8(plain, b);
   return plain;
+}
+
+namespace {
+
+bool StoredTrue(const TUserStore& store, const std::string& key, const char* name) {
+  std::string v = store.ReadValue(key, name).value_or("");
+  return v == "1" || v == "-1" || v == "True" || v == "true";
+}
+
+}  // namespace
+
+int ReencipherStoredPasswords(TUserStore& store, const std::string& root, std::string_view oldPhrase,
+                              std::string_view newPhrase) {
+  int changed = 0;
+  struct TSecret {
+    const char* value;
+    const char* flag;
+  };
+  static const TSecret secrets[] = {{"Password", "PasswordEncrypted"}, {"SSHPassword", "SSHPasswordEncrypted"}};
+  std::vector<std::string> pending{root};
+  while (!pending.empty()) {
+    std::string key = pending.back();
+    pending.pop_back();
+    for (const std::string& sub : store.SubKeys(key)) pending.push_back(key + "\\" + sub);
+    for (const TSecret& s : secrets) {
+      std::string stored = store.ReadValue(key, s.value).value_or("");
+      if (stored.empty() || !StoredTrue(store, key, s.flag)) continue;
+      try {
+        std::string plain = DecryptPassword(stored, oldPhrase);
+        store.WriteValue(key, s.value, EncryptPassword(plain, newPhrase));
+        ++changed;
+      } catch (const std::exception&) {
+        // Not readable with the old phrase either: nothing to carry over.
+      }
+    }
+  }
+  return changed;
 }
 
 }  // namespace tabulon

@@ -33,4 +33,13 @@ std::string EncryptPassword(std::string_view plain, std::string_view passPhrase)
 std::string DecryptPassword(std::string_view hexText);
 std::string DecryptPassword(std::string_view hexText, std::string_view passPhrase);
 
+class TUserStore;
+
+// Enciphers again, under `newPhrase`, every saved password of the per-user store
+// below `root` (the values "Password" and "SSHPassword" of keys marked
+// "PasswordEncrypted" / "SSHPasswordEncrypted"), read with `oldPhrase`; answers how
+// many were changed. A value that does not decipher is left as it is.
+int ReencipherStoredPasswords(TUserStore& store, const std::string& root, std::string_view oldPhrase,
+                              std::string_view newPhrase);
+
 }  // namespace tabulon

@@ -17,6 +17,7 @@
 
 #include "Version.h"
 #include "app/DBConvertApp.h"
+#include "dbtarget/CryptUtil.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/TableCreator.h"
@@ -24,11 +25,13 @@
 #include "log/DebugHelper.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/MyIniFile.h"
+#include "platform/UserStore.h"
 #include "platform/Utf8.h"
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
 #include "settings/DownloadSettings.h"
 #include "settings/PlatformSettings.h"
+#include "settings/RegistryUtil.h"
 #include "ui/Dialogs.h"
 
 namespace tabulon {
@@ -190,6 +193,14 @@ TLoadOptionDlg::TLoadOptionDlg(QWidget* parent) : QDialog(parent) {
   readBuffer_->setValue(TDBReadSettings::ReadBuffer);
   readBuffer_->setToolTip(tr("Rows fetched per request when reading from a database"));
 
+  passPhrase_ = new QLineEdit(this);
+  passPhrase_->setObjectName("edtPassPhrase");
+  passPhrase_->setEchoMode(QLineEdit::Password);
+  passPhrase_->setPlaceholderText(tr("unchanged"));
+  passPhrase_->setToolTip(tr("The key that enciphers the passwords Tabulon saves. A new one enciphers the "
+                             "saved logon passwords again; session files and batch scripts saved before "
+                             "must be saved again."));
+
   auto* form = new QFormLayout;
   auto add = [&](const QString& label, QWidget* w) {
     auto* l = new QLabel(label, this);
@@ -201,6 +212,7 @@ TLoadOptionDlg::TLoadOptionDlg(QWidget* parent) : QDialog(parent) {
   add(tr("&ANSI code page"), codePage_);
   add(tr("Download &stall timeout"), stallTimeout_);
   add(tr("Database &read buffer (rows)"), readBuffer_);
+  add(tr("Password pass &phrase"), passPhrase_);
   auto* where = new QLabel(tr("Stored in %1").arg(QString::fromStdString(ConfigIniFileName())), this);
   where->setObjectName("lblConfigFile");
   where->setWordWrap(true);
@@ -239,6 +251,19 @@ void TLoadOptionDlg::accept() {
   ini.WriteInteger("Download", "StallTimeout", stallTimeout_->value());
   TDBReadSettings::ReadBuffer = readBuffer_->value();
   ini.WriteInteger("DBRead", "ReadBuffer", readBuffer_->value());
+  std::string phrase = passPhrase_->text().toStdString();
+  std::string old = PasswordPassPhrase();
+  if (!phrase.empty() && phrase != old) {
+    // The setting first: should it fail, the saved passwords still match it.
+    ini.WriteString(kPassPhraseSection, kPassPhraseKey, phrase);
+    // Saved connections live beside the product's key ("...\\SqliteList"), under the maker's.
+    std::string root = kProductRegistryKey;
+    root.erase(root.rfind('\\'));
+    int n = ReencipherStoredPasswords(TUserStore::Default(), root, old, phrase);
+    ShowMessage(this, tr("The pass phrase is changed; %n saved password(s) were enciphered again. Session files "
+                         "and batch scripts saved before keep the old enciphering: save them again.",
+                         nullptr, n));
+  }
   QDialog::accept();
 }
 

@@ -76,6 +76,7 @@ class TLoadOptionDlg : public QDialog {
   QComboBox* codePage_;
   QSpinBox* stallTimeout_;
   QSpinBox* readBuffer_;
+  QLineEdit* passPhrase_;
 };
 
 // "About Tabulon": version, build, the database engines in use and the licences

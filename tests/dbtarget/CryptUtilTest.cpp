@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
+#include "platform/UserStore.h"
 #include "settings/PlatformSettings.h"
 
 namespace tabulon {
@@ -69,6 +70,45 @@ TEST(CryptUtil, PassPhraseComesFromConfigIni) {
   EXPECT_EQ(DecryptPassword(EncryptPassword("secret")), "secret");
   DeleteFileAt(ini);
   EXPECT_EQ(EncryptPassword("secret"), before);
+}
+
+}  // namespace
+}  // namespace tabulon
+
+namespace tabulon {
+namespace {
+
+// Changing the pass phrase carries every saved password over: each one deciphers
+// with the new phrase to what it was; a value that never was enciphered, or is not
+// readable, stays as it is.
+TEST(CryptUtil, SavedPasswordsAreEncipheredAgainUnderANewPhrase) {
+  test::TTempDir dir;
+  TUserStore store(dir.File("registry.ini"));
+  const std::string root = "Software\\Quillbrook\\Tabulon\\DBLogon\\Sqlite";
+  struct {
+    const char* item;
+    const char* plain;
+    bool enciphered;
+  } saved[] = {{"_$slash$_data_$slash$_shop.db", "s3cret", true},
+               {"_$slash$_data_$slash$_ümlaut.db", "pässwörd", true},
+               {"_$slash$_data_$slash$_old.db", "clear", false}};
+  for (const auto& s : saved) {
+    std::string key = root + "\\" + s.item;
+    store.WriteValue(key, "PasswordEncrypted", s.enciphered ? "-1" : "0");
+    store.WriteValue(key, "Password", s.enciphered ? EncryptPassword(s.plain, "58213") : s.plain);
+  }
+  store.WriteValue(root + "\\broken", "PasswordEncrypted", "-1");
+  store.WriteValue(root + "\\broken", "Password", "not hex");
+  store.WriteValue(root + "\\ssh", "SSHPasswordEncrypted", "-1");
+  store.WriteValue(root + "\\ssh", "SSHPassword", EncryptPassword("tunnel", "58213"));
+
+  EXPECT_EQ(ReencipherStoredPasswords(store, root, "58213", "a new phrase"), 3);
+  for (const auto& s : saved) {
+    std::string stored = store.ReadValue(root + "\\" + s.item, "Password").value_or("");
+    EXPECT_EQ(s.enciphered ? DecryptPassword(stored, "a new phrase") : stored, s.plain) << s.item;
+  }
+  EXPECT_EQ(store.ReadValue(root + "\\broken", "Password").value_or(""), "not hex");
+  EXPECT_EQ(DecryptPassword(store.ReadValue(root + "\\ssh", "SSHPassword").value_or(""), "a new phrase"), "tunnel");
 }
 
 }  // namespace

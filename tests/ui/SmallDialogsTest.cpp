@@ -1,6 +1,7 @@
 // The main window's small dialogs driven through their widgets: database
 // information, tab rename, the log viewer, the settings and the about box.
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
+#include "platform/UserStore.h"
+#include "dbtarget/SqliteDBLogonOption.h"
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
 #include "settings/DownloadSettings.h"
@@ -165,6 +168,46 @@ class SmallDialogsTest : public QObject {
     QCOMPARE(again.findChild<QSpinBox*>("spnCommitCount")->value(), 250);
     QCOMPARE(again.findChild<QComboBox*>("cbbAnsiCodePage")->currentText(), QString("windows-1251"));
     SelectAnsiCodePage("windows-1252");
+  }
+
+  // A new pass phrase is stored in config.ini (readable by its owner only), the
+  // saved logon password is enciphered again under it and still reads back as it
+  // was; the phrase itself is never shown.
+  void newPassPhraseKeepsSavedPasswords() {
+    std::string ini = ConfigIniFileName();
+    std::remove(ini.c_str());
+    TSqliteDBLogonOption saved;
+    saved.Database = "/data/locked.db";
+    saved.Password = "s3cret";
+    saved.SavePassword = true;
+    saved.SaveToRegistry(saved.Database);
+    std::string before = TUserStore::Default().ReadValue(saved.ItemKey(saved.Database), "Password").value_or("");
+
+    TLoadOptionDlg dlg;
+    dlg.show();
+    auto* phrase = dlg.findChild<QLineEdit*>("edtPassPhrase");
+    QCOMPARE(phrase->echoMode(), QLineEdit::Password);
+    QCOMPARE(phrase->text(), QString());
+    Retype(phrase, "correct horse");
+    TDialogScript script;
+    Click(dlg.findChild<QPushButton*>("btnOK"));
+    QVERIFY(!dlg.isVisible());
+    QVERIFY2(script.LastMessage().contains("1 saved password(s) were enciphered again"), qPrintable(script.LastMessage()));
+
+    QCOMPARE(TMyIniFile(ini).ReadString("Security", "PasswordPassPhrase", ""), std::string("correct horse"));
+    QCOMPARE(QFile::permissions(QString::fromStdString(ini)) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    std::string after = TUserStore::Default().ReadValue(saved.ItemKey(saved.Database), "Password").value_or("");
+    QVERIFY(after != before && !after.empty());
+    TSqliteDBLogonOption loaded;
+    loaded.LoadFromRegistry(saved.Database);
+    QCOMPARE(loaded.Password, std::string("s3cret"));
+
+    // Left empty, the phrase stays as it is.
+    TLoadOptionDlg again;
+    again.show();
+    Click(again.findChild<QPushButton*>("btnOK"));
+    QCOMPARE(TMyIniFile(ini).ReadString("Security", "PasswordPassPhrase", ""), std::string("correct horse"));
+    std::remove(ini.c_str());
   }
 
   void aboutNamesVersionsAndLicences() {
