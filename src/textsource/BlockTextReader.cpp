@@ -191,7 +191,7 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
 std::string TBlockTextReader::HeadBytes(size_t n) const {
   n = static_cast<size_t>(std::min<int64_t>(fileSize_, static_cast<int64_t>(n)));
   if (memory_) return std::string(memory_->Bytes().data(), n);
-  if (winStart_ == 0 && winLen_ >= n) return std::string(raw_.get(), n);
+  if (winStart_ == 0 && winLen_ >= n) return std::string(WindowData(), n);
   std::string bytes(n, '\0');
   bytes.resize(file_ ? file_->ReadAt(0, bytes.data(), n) : 0);
   return bytes;
@@ -206,7 +206,7 @@ std::string TBlockTextReader::GuessWithoutMark() const {
   if (memory_) {
     head = std::string_view(memory_->Bytes().data(), n);
   } else if (winStart_ == 0 && winLen_ >= n) {
-    head = std::string_view(raw_.get(), n);
+    head = std::string_view(WindowData(), n);
   } else {
     copy = HeadBytes(n);
     head = copy;
@@ -266,7 +266,8 @@ bool TBlockTextReader::BytesRemain() const {
 }
 
 const char* TBlockTextReader::WindowData() const {
-  return memory_ ? memory_->Bytes().data() + winStart_ : raw_.get();
+  static const char none = 0;  // an empty window is still a valid place
+  return memory_ ? memory_->Bytes().data() + winStart_ : raw_ ? raw_.get() : &none;
 }
 
 bool TBlockTextReader::ReadMore() {

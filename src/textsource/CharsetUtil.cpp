@@ -254,7 +254,7 @@ __attribute__((target("avx2"))) bool IsStrictUtf8Avx2(const unsigned char* s, si
     if ((i & 0xFFF) == 0 && !_mm256_testz_si256(st.error, st.error)) return false;
   }
   alignas(32) unsigned char tail[32] = {};
-  std::memcpy(tail, s + i, n - i);
+  if (n > i) std::memcpy(tail, s + i, n - i);
   Utf8CheckStep(st, _mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
   return _mm256_testz_si256(st.error, st.error);
 }
