@@ -19,6 +19,7 @@
 #include "dbtarget/UniConnection.h"
 #include "platform/FileUtil.h"
 #include "platform/UserStore.h"
+#include "log/DebugHelper.h"
 #include "support/UiTest.h"
 #include "ui/PathEdit.h"
 #include "ui/SqliteLogonForm.h"
@@ -186,7 +187,7 @@ class LogonFormTest : public QObject {
     struct Attempt {
       QString password;
       const char* message;
-    } wrong[] = {{"", "needs its password"}, {"wrong", "wrong password"}};
+    } wrong[] = {{"", "needs its password"}, {"not-it-9z", "wrong password"}};
     for (const Attempt& a : wrong) {
       TDialogScript script;
       QElapsedTimer timer;
@@ -209,6 +210,10 @@ class LogonFormTest : public QObject {
     struct stat st {};
     QCOMPARE(::stat(TUserStore::Default().FileName().c_str(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
+    // Nothing the program logged holds the password, right or wrong.
+    QString logged = QString::fromStdString(TDebugHelper::GetLog());
+    QVERIFY(!logged.isEmpty());
+    QVERIFY(!logged.contains("s3cret") && !logged.contains("not-it-9z"));
 
     // The saved password comes back with the recent entry.
     target->Connection().Disconnect();
