@@ -10,6 +10,7 @@
 #include <functional>
 #include <regex>
 
+#include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
 
@@ -75,11 +76,7 @@ class ReadAheadIdentityTest : public ::testing::Test {
     ::mkdir((sub + "/in").c_str(), 0700);
     for (const auto& [name, bytes] : c.files) dir.Write(std::string(ahead ? "ahead" : "inline") + "/in/" + name, bytes);
     std::string db = sub + "/t.db";
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_exec(h, "create table t (id integer primary key, name text, born date, amount real, flag integer, note text)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(h);
+    test::Exec(db, "create table t (id integer primary key, name text, born date, amount real, flag integer, note text)");
     std::string keys = std::string("[Load]\r\n") +
                        (c.folder ? "ConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDataFolder=" + sub +
                                        "/in\r\nFilter=*.csv\r\n"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
 
@@ -13,28 +14,13 @@ namespace tabulon {
 namespace {
 
 using test::TTempDir;
-
-std::string Query(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  std::string out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : (const unsigned char*)"");
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return out;
-}
+using test::Query;
 
 class RunFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     db = dir.File("t.db");
-    sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_exec(h, "create table t (id integer, name text)", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
+    test::Exec(db, "create table t (id integer, name text)");
     ::mkdir(dir.File("in").c_str(), 0755);
     csv = dir.Write("in/a.csv", "id,name\r\n1,Ann\r\n2,Bob\r\n");
     dir.Write("in/b.csv", "id,name\r\n3,Cy\r\n");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
@@ -16,37 +17,9 @@ namespace tabulon {
 namespace {
 
 using test::TTempDir;
-using TRows = std::vector<std::vector<std::string>>;
-
-TRows Select(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  TRows rows;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          const unsigned char* t = sqlite3_column_text(st, i);
-          row.push_back(t ? reinterpret_cast<const char*>(t) : "<null>");
-        }
-        rows.push_back(row);
-      }
-    } else {
-      rows.push_back({std::string("SQL error: ") + sqlite3_errmsg(h)});
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return rows;
-}
-
-void Exec(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  sqlite3_open(db.c_str(), &h);
-  sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(h);
-}
+using test::Select;
+using test::Exec;
+using test::TRows;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;

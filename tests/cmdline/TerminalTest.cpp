@@ -16,6 +16,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
 
@@ -25,27 +26,8 @@ namespace tabulon {
 namespace {
 
 using test::TTempDir;
-
-std::string Query(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  std::string out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(h, 5000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0) ? sqlite3_column_text(st, 0) : (const unsigned char*)"");
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return out;
-}
-
-void Exec(const std::string& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  sqlite3_open(db.c_str(), &h);
-  sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(h);
-}
+using test::Query;
+using test::Exec;
 
 const char* const kPeople = "create table people (id integer primary key, name text, born date)";
 

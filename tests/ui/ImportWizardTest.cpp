@@ -68,12 +68,7 @@ std::string OrdersCsv() {
          "1012;Ørsted;Odense;02.01.2025;18,40;\n";
 }
 
-std::string Scalar(TUniConnection& c, const std::string& sql) {
-  TUniQuery q(&c);
-  q.SetSQL(sql);
-  q.Open();
-  return q.Eof() ? std::string("<none>") : q.AsString(0);
-}
+using uitest::Scalar;
 
 std::vector<std::string> Rows(TUniConnection& c, const std::string& sql) {
   TUniQuery q(&c);
