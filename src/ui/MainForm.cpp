@@ -276,8 +276,24 @@ void TMainForm::BuildMenus() {
   windowMenu_->addAction(AddAction("actMinimizeAll", tr("&Minimize All"), QString(), [this] {
     for (QMdiSubWindow* w : workspace_->subWindowList()) w->showMinimized();
   }));
-  addWindow("actTileHorizontally", tr("Tile &Horizontally"), &QMdiArea::tileSubWindows);
-  addWindow("actTileVertically", tr("&Tile Vertically"), &QMdiArea::tileSubWindows);
+  // Strips across the whole width, one above the other; or columns side by side.
+  auto tile = [this](bool horizontally) {
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* w : workspace_->subWindowList())
+      if (!w->isMinimized()) open << w;
+    if (open.isEmpty()) return;
+    const QRect area = workspace_->viewport()->rect();
+    const int n = static_cast<int>(open.size());
+    for (int i = 0; i < n; ++i) {
+      open[i]->showNormal();
+      if (horizontally)
+        open[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
+      else
+        open[i]->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+    }
+  };
+  windowMenu_->addAction(AddAction("actTileHorizontally", tr("Tile &Horizontally"), QString(), [tile] { tile(true); }));
+  windowMenu_->addAction(AddAction("actTileVertically", tr("&Tile Vertically"), QString(), [tile] { tile(false); }));
   // The open child windows follow the commands.
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
     for (QAction* a : windowMenu_->actions())

@@ -724,6 +724,28 @@ class MainFormTest : public QObject {
                                      CronLineFor("0 2 * * *", "/home/u/daily.sh") + "\n");
   }
 
+  // Tiling lays the SQL windows out in strips one above the other, or in columns,
+  // covering the area without overlap.
+  void tileHorizontallyAndVertically() {
+    ShowLoggedOn("tile.db", {"t"});
+    for (int i = 0; i < 3; ++i) form->FormManager().NewQuery();
+    const QRect area = form->Workspace()->viewport()->rect();
+    for (bool horizontally : {true, false}) {
+      Act(horizontally ? "actTileHorizontally" : "actTileVertically")->trigger();
+      QList<QRect> frames;
+      for (QMdiSubWindow* w : form->Workspace()->subWindowList()) frames << w->geometry();
+      QCOMPARE(frames.size(), 3);
+      std::sort(frames.begin(), frames.end(), [&](const QRect& a, const QRect& b) {
+        return horizontally ? a.top() < b.top() : a.left() < b.left();
+      });
+      for (int i = 0; i < 3; ++i) {
+        QCOMPARE(horizontally ? frames[i].width() : frames[i].height(), horizontally ? area.width() : area.height());
+        if (i > 0) QCOMPARE(horizontally ? frames[i].top() : frames[i].left(), horizontally ? frames[i - 1].bottom() + 1 : frames[i - 1].right() + 1);
+      }
+      QCOMPARE(horizontally ? frames[2].bottom() : frames[2].right(), horizontally ? area.bottom() : area.right());
+    }
+  }
+
   // "Exit" closes the window; its SQL windows go with it.
   void exitClosesTheWindow() {
     ShowLoggedOn("exit.db", {});
