@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/Errors.h"
 #include "values/ConvertError.h"
 #include "values/TableStruct.h"
@@ -233,7 +235,9 @@ TEST_F(ApplyValueTest, NumbersAsWrittenAgreeWithParseNumber) {
         texts[way] += got + "|";
       }
       TLog::Global().RemoveAppender(&log);
-      texts[way] += log.GetText();
+      // Each line without its time stamp: the two ways may log in different milliseconds.
+      std::istringstream lines(log.GetText());
+      for (std::string line; std::getline(lines, line);) texts[way] += line.substr(line.find('\t') + 1) + "\n";
     }
     EXPECT_EQ(texts[1], texts[0]) << c.values[0];
     EXPECT_EQ(shortWays, c.shortWays) << c.values[0];
