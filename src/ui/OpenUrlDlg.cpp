@@ -97,6 +97,10 @@ TOpenUrlDlg::TOpenUrlDlg(const std::string& sourceType, QWidget* parent) : TWiza
 }
 
 TOpenUrlDlg::~TOpenUrlDlg() {
+  // The base destructor hides the window, and the focused edit's focus-out
+  // then reports an edit that is finished to a page that is already gone.
+  QObject::disconnect(edtUrl_, nullptr, this, nullptr);
+  QObject::disconnect(edtSaveTo_, nullptr, this, nullptr);
   if (state_) {
     state_->Cancel = true;
     if (state_->Worker.joinable()) state_->Worker.join();

@@ -162,6 +162,13 @@ void SessionAndBatchDialogsTest::urlPageSaysWhatWentWrongAndCancels() {
   QVERIFY(!QFile::exists(Q(stalled + ".part")));
   QVERIFY(page.NextButton()->isEnabled());
   QVERIFY(On<QPushButton>(&page, "btnDownload")->isEnabled());
+
+  // The page goes while its URL is being typed: the edit's focus-out on the way
+  // must not reach the page that is going (the sanitizer run checks it).
+  page.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&page));
+  uitest::Retype(On<QLineEdit>(&page, "edtUrl"), base + "/orders.csv");
+  QVERIFY(On<QLineEdit>(&page, "edtUrl")->hasFocus());
 }
 
 void SessionAndBatchDialogsTest::selectConvertTypeAnswersFileOrUrl() {
