@@ -266,9 +266,9 @@ void TMainForm::BuildMenus() {
 
   windowMenu_ = bar->addMenu(tr("Window"));
   windowMenu_->setObjectName("mnuWindow");
-  auto addWindow = [this](const char* name, const QString& text, void (QMdiArea::*slot)()) {
-    QAction* a = AddAction(name, text, QString(), [this, slot] { (workspace_->*slot)(); });
-    windowMenu_->addAction(a);
+  QMdiArea* area = workspace_;
+  auto addWindow = [this, area](const char* name, const QString& text, void (QMdiArea::*slot)()) {
+    windowMenu_->addAction(AddAction(name, text, QString(), [area, slot] { (area->*slot)(); }));
   };
   addWindow("actArrange", tr("&Arrange"), &QMdiArea::tileSubWindows);
   addWindow("actCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
