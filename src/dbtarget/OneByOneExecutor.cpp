@@ -291,12 +291,17 @@ void TOneByOneExecutor::ConvertAhead(int64_t rowIndex, int fieldIndex, const std
   }
 }
 
-void TOneByOneExecutor::BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text) {
+TOneByOneExecutor::TField& TOneByOneExecutor::TakeConverted(int fieldIndex, const TConvertedValue& value) {
   TField& field = const_cast<TField&>(FieldAt(fieldIndex));
   field.Value.Kind = value.Kind;
   field.Value.DataType = value.DataType;
   field.Value.Integer = value.Integer;
   field.Value.Float = value.Float;
+  return field;
+}
+
+void TOneByOneExecutor::BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text) {
+  TField& field = TakeConverted(fieldIndex, value);
   try {
     // Counted where SetValue would have counted it.
     if (value.KeptDate) SqlCreator->CountKeptDate(fieldIndex, value.Text);
@@ -339,12 +344,8 @@ void TOneByOneExecutor::BindConvertedRow(const TConvertedValue* values, const st
   failedAt = 0;
   TabSqlStmt* stmt = Statement();
   for (; failedAt < count; ++failedAt) {
-    TField& field = const_cast<TField&>(FieldAt(failedAt));
     const TConvertedValue& value = values[failedAt];
-    field.Value.Kind = value.Kind;
-    field.Value.DataType = value.DataType;
-    field.Value.Integer = value.Integer;
-    field.Value.Float = value.Float;
+    TField& field = TakeConverted(failedAt, value);
     try {
       if (value.KeptDate) SqlCreator->CountKeptDate(failedAt, value.Text);
       if (BindOne(stmt, field, value, texts[failedAt]) != sqlcode::kOk) Connection().RaiseLastError();

@@ -78,6 +78,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     uint64_t Serial = 0;  // the row that last set the value
     TBoundValue Value;
   };
+  // The field the converted value goes to, with its kind, type and number taken over.
+  TField& TakeConverted(int fieldIndex, const TConvertedValue& value);
+
   const TField& FieldAt(int fieldIndex) const {
     if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size()) NoField(fieldIndex);
     return fields_[static_cast<size_t>(fieldIndex)];

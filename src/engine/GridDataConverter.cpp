@@ -45,18 +45,22 @@ void TIterativeConverter::RunLoop() {
   while (HasNext() && !ShouldStop()) {
     step_ = "ConvertOneRecord";
     ConvertOneRecord();
-    step_ = "DoAfterConvertOneRecord";
-    status_.ConvertedRows = ConvertedCount();
-    if ((dataIndex_ & 4095) == 4095) RefreshTotalRows();
-    status_.FireProgress();
-    PumpMessages();
-    if (faulted_) break;
+    if (!AfterRow()) break;
     step_ = "Next";
     Next();
     ++dataIndex_;
     if (faulted_) break;
     step_ = "HasNext";
   }
+}
+
+bool TIterativeConverter::AfterRow() {
+  step_ = "DoAfterConvertOneRecord";
+  status_.ConvertedRows = ConvertedCount();
+  if ((dataIndex_ & 4095) == 4095) RefreshTotalRows();
+  status_.FireProgress();
+  PumpMessages();
+  return !faulted_;
 }
 
 int64_t TIterativeConverter::ConvertedCount() {
@@ -431,12 +435,7 @@ void TGridDataConverter::RunLoop() {
     if (row.Kind == TAheadRow::rkEnd || ShouldStop()) break;
     step_ = "ConvertOneRecord";
     ConvertAheadRow(row);
-    step_ = "DoAfterConvertOneRecord";
-    status_.ConvertedRows = ConvertedCount();
-    if ((dataIndex_ & 4095) == 4095) RefreshTotalRows();
-    status_.FireProgress();
-    PumpMessages();
-    if (faulted_) break;
+    if (!AfterRow()) break;
     step_ = "Next";
     ++dataIndex_;
     step_ = "HasNext";

@@ -73,6 +73,9 @@ class TIterativeConverter {
 
  protected:
   bool ShouldStop();
+  // After each row: counts, progress, the window's messages; false once the run
+  // faulted.
+  bool AfterRow();
   // A failure outside the rows: reported, not counted.
   void HandleError(const std::string& error);
   // A failing row: counted, reported, the first five logged.
