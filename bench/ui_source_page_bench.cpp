@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "DesktopBenchMain.h"
 #include "app/GranarySessionObjectFactory.h"
 #include "app/Startup.h"
 #include "session/ConvertSession.h"
@@ -137,21 +138,4 @@ BENCHMARK(ChangeDelimiter)->Arg(90)->Arg(1024)->Unit(benchmark::kMillisecond)->U
 }  // namespace
 }  // namespace tabulon
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // The program's start-up reads and writes per-user files: a scratch home keeps
-  // the real one untouched.
-  char home[] = "/tmp/tabulon-bench-home-XXXXXX";
-  if (!::mkdtemp(home)) return 2;
-  ::setenv("HOME", home, 1);
-  ::setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
-  static std::string scratch = home;
-  std::atexit([] { std::filesystem::remove_all(scratch); });
-  tabulon::RunStartupActions();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tabulon::RunDesktopBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "DesktopBenchMain.h"
 #include "app/GranarySessionObjectFactory.h"
 #include "app/Startup.h"
 #include "core/AppGlobals.h"
@@ -28,11 +29,6 @@
 #include "ui/SummaryDlg.h"
 
 namespace tabulon {
-
-std::string& Scratch() {
-  static std::string dir;
-  return dir;
-}
 
 namespace {
 
@@ -103,19 +99,4 @@ BENCHMARK(CommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 }  // namespace
 }  // namespace tabulon
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  char home[] = "/tmp/tabulon-bench-home-XXXXXX";
-  if (!::mkdtemp(home)) return 2;
-  ::setenv("HOME", home, 1);
-  ::setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
-  tabulon::Scratch() = home;
-  std::atexit([] { std::filesystem::remove_all(tabulon::Scratch()); });
-  tabulon::RunStartupActions();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tabulon::RunDesktopBenchmarks(argc, argv); }

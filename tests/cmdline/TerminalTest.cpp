@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -28,6 +29,29 @@ namespace {
 using test::TTempDir;
 using test::Query;
 using test::Exec;
+
+// Starts tabulon with `args`, its standard error set up by `stderrTo`; -1 when it
+// cannot be started.
+pid_t SpawnTabulon(std::vector<std::string> args,
+                   const std::function<void(posix_spawn_file_actions_t&)>& stderrTo) {
+  std::vector<char*> argv{const_cast<char*>("tabulon")};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  stderrTo(actions);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Standard error into a new file.
+std::function<void(posix_spawn_file_actions_t&)> ErrorsTo(const std::string& file) {
+  return [file](posix_spawn_file_actions_t& a) {
+    posix_spawn_file_actions_addopen(&a, 2, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  };
+}
 
 const char* const kPeople = "create table people (id integer primary key, name text, born date)";
 
@@ -219,14 +243,10 @@ TEST_F(TerminalTest, OnATerminalTheSummaryFollowsTheClearedProgressLine) {
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
   std::string slave = ::ptsname(master);
-  std::string a1 = "session=" + s, a2 = "sqlite_database=" + db;
-  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = SpawnTabulon({"session=" + s, "sqlite_database=" + db}, [&slave](posix_spawn_file_actions_t& a) {
+    posix_spawn_file_actions_addopen(&a, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+  });
+  ASSERT_GT(pid, 0);
   std::string screen;
   char buf[4096];
   for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) screen.append(buf, static_cast<size_t>(n));
@@ -252,14 +272,9 @@ TEST_F(TerminalTest, StandardErrorWithoutAReaderDoesNotEndTheRun) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  std::string a1 = "session=" + session, a2 = "sqlite_database=" + db, a3 = "colour=blue";
-  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = SpawnTabulon({"session=" + session, "sqlite_database=" + db, "colour=blue"},
+                           [&fds](posix_spawn_file_actions_t& a) { posix_spawn_file_actions_adddup2(&a, fds[1], 2); });
+  ASSERT_GT(pid, 0);
   ::close(fds[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -278,14 +293,8 @@ TEST_F(TerminalTest, SignalStopsAFolderOfEmptyFilesBetweenFiles) {
                                          "SourceHeader=-1\r\nDestTable=people\r\n"
                                          "DestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#\r\n");
   std::string errFile = dir.File("err.txt");
-  std::string a1 = "session=" + s, a2 = "sqlite_database=" + db, a3 = "logfile=" + log;
-  char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = SpawnTabulon({"session=" + s, "sqlite_database=" + db, "logfile=" + log}, ErrorsTo(errFile));
+  ASSERT_GT(pid, 0);
   auto filesDone = [&] {
     std::string text = test::ReadAll(log);
     size_t n = 0;
@@ -355,14 +364,8 @@ TEST_F(TerminalTest, SignalStopsALargeImportKeepingItsRows) {
     Exec(db, kPeople);
     std::remove(log.c_str());
     std::string errFile = dir.File("err.txt");
-    std::string a1 = "session=" + c.session, a2 = "sqlite_database=" + db, a3 = "logfile=" + log;
-    char* argv[] = {const_cast<char*>("tabulon"), a1.data(), a2.data(), a3.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = SpawnTabulon({"session=" + c.session, "sqlite_database=" + db, "logfile=" + log}, ErrorsTo(errFile));
+    ASSERT_GT(pid, 0);
     // Signal once rows are arriving, well before the end.
     for (int i = 0; i < 1200; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));

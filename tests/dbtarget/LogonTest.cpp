@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/QuietLogonForm.h"
 #include "common/TestUtil.h"
 #include "core/RttiUtil.h"
 #include "dbtarget/CryptUtil.h"
@@ -241,26 +242,6 @@ TEST_F(LogonTest, EnsureConnectedReopensOrReports) {
   TDBLogon::SetMessageHandler(nullptr);
 }
 
-// A logon dialog that connects to the file it is told, without showing anything.
-class TQuietLogonForm : public TDBLogonForm {
- public:
-  void SetConnection(TUniConnection* connection) override { connection_ = connection; }
-  void SetDBLogonOption(TDBLogonOption* option) override { option_ = option; }
-  void SetFormUseMode(TFormUseMode) override {}
-  void ShowModal() override {
-    connection_->Database = File();
-    connection_->Connect();
-  }
-  static std::string& File() {
-    static std::string file;
-    return file;
-  }
-  TDBLogonOption* option_ = nullptr;
-
- private:
-  TUniConnection* connection_ = nullptr;
-};
-
 TEST_F(LogonTest, NoDialogWithoutTheDesktopAndTheDialogOnceItIsThere) {
   TDBLogon logon("Sqlite");
   EXPECT_EQ(logon.LogonForm(), nullptr);
@@ -270,12 +251,12 @@ TEST_F(LogonTest, NoDialogWithoutTheDesktopAndTheDialogOnceItIsThere) {
   // The program makes its target before the desktop registers the dialog: the
   // logon made then still shows it.
   TRttiUtil::RegisterComponent("USqliteLogonForm.TSqliteLogonForm",
-                               [](TComponent*) -> std::unique_ptr<TComponent> { return std::make_unique<TQuietLogonForm>(); });
-  TQuietLogonForm::File() = dir.File("late.db");
+                               [](TComponent*) -> std::unique_ptr<TComponent> { return std::make_unique<test::TQuietLogonForm>(); });
+  test::TQuietLogonForm::File() = dir.File("late.db");
   logon.Connection().SpecificOptions.SetValue("ForceCreateDatabase", "True");
   EXPECT_TRUE(logon.LogonByDialog());
   ASSERT_NE(logon.LogonForm(), nullptr);
-  EXPECT_EQ(static_cast<TQuietLogonForm*>(logon.LogonForm())->option_, &logon.LogonOption());
+  EXPECT_EQ(static_cast<test::TQuietLogonForm*>(logon.LogonForm())->Option, &logon.LogonOption());
   EXPECT_EQ(logon.Connection().Database, dir.File("late.db"));
   logon.Logoff();
 }

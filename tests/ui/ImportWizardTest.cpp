@@ -49,25 +49,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Orders from a German shop: accents, dd.mm.yyyy dates, decimal-comma amounts,
-// a "NULL" note, and (past the ten sample rows) one amount that is no number.
-std::string OrdersCsv() {
-  return "\xEF\xBB\xBF"
-         "OrderID;Customer;City;OrderDate;Amount;Note\n"
-         "1001;Café Rößli;Zürich;15.03.2024;1250,50;Erste Bestellung\n"
-         "1002;Señora Núñez;Málaga;01.04.2024;89,90;\n"
-         "1003;Łódź Młyn;Kraków;29.02.2024;12,00;Schaltjahr\n"
-         "1004;Øresund A/S;København;28.02.2024;-3,75;NULL\n"
-         "1005;Ærø Bageri;Ærøskøbing;05.05.2024;0,99;\n"
-         "1006;Crème & Brûlée;Lyon;13.06.2024;2000,00;Großauftrag\n"
-         "1007;Jürgen Weiß;Köln;30.06.2024;45,10;\n"
-         "1008;Ana Conceição;Lisboa;01.07.2024;7,25;\n"
-         "1009;Şükrü Öztürk;İzmir;19.08.2024;310,00;\n"
-         "1010;Zoë Brontë;York;24.12.2024;64,80;Weihnachten\n"
-         "1011;Čapek s.r.o.;Brno;31.12.2024;zwölf;Betrag in Worten\n"
-         "1012;Ørsted;Odense;02.01.2025;18,40;\n";
-}
-
 using uitest::Scalar;
 
 std::vector<std::string> Rows(TUniConnection& c, const std::string& sql) {
@@ -186,7 +167,7 @@ class ImportWizardTest : public QObject {
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   test::TTempDir dir;
-  std::string csv = dir.Write("bestellungen.csv", OrdersCsv());
+  std::string csv = dir.Write("bestellungen.csv", uitest::OrdersCsvText());
   std::string sessionFile = dir.File("bestellungen.ldr");
   std::string logFile = dir.File("wizard.log");
   TTargetDb db(dir.File("shop.db"));

@@ -19,6 +19,7 @@
 #include "dbtarget/UniConnection.h"
 #include "engine/ConvertStatus.h"
 #include "screenshots/Screenshots.h"
+#include "support/UiTest.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
 #include "session/SessionManager.h"
@@ -36,21 +37,6 @@
 namespace tabulon::shots {
 
 namespace {
-
-std::string Orders() {
-  return "\xEF\xBB\xBF"
-         "OrderID;Customer;City;OrderDate;Amount;Note\n"
-         "1001;Café Rößli;Zürich;15.03.2024;1250,50;Erste Bestellung\n"
-         "1002;Señora Núñez;Málaga;01.04.2024;89,90;\n"
-         "1003;Łódź Młyn;Kraków;29.02.2024;12,00;Schaltjahr\n"
-         "1004;Øresund A/S;København;28.02.2024;-3,75;NULL\n"
-         "1005;Ærø Bageri;Ærøskøbing;05.05.2024;0,99;\n"
-         "1006;Crème & Brûlée;Lyon;13.06.2024;2000,00;Großauftrag\n"
-         "1007;Jürgen Weiß;Köln;30.06.2024;45,10;\n"
-         "1008;Ana Conceição;Lisboa;01.07.2024;7,25;\n"
-         "1009;Şükrü Öztürk;İzmir;19.08.2024;310,00;\n"
-         "1010;Zoë Brontë;York;24.12.2024;64,80;Weihnachten\n";
-}
 
 // One wizard page shown as the window, with the wizard and its database kept
 // alive behind it.
@@ -71,7 +57,7 @@ class TWizardShot : public QWidget {
       wizard_ = std::make_unique<TNTo1Wizard>(std::move(type), *ui_, &manager_);
     else
       wizard_ = std::make_unique<T1To1Wizard>(std::move(type), *ui_, &manager_);
-    csv_ = ctx.Work.Write("bestellungen.csv", Orders());
+    csv_ = ctx.Work.Write("bestellungen.csv", uitest::OrdersCsvText(10));
   }
   ~TWizardShot() override {
     if (page_) page_->setParent(nullptr);

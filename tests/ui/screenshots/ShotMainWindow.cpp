@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "batch/Crontab.h"
+#include "common/QuietLogonForm.h"
 #include "core/RttiUtil.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
@@ -21,25 +22,6 @@
 namespace {
 
 using namespace tabulon;
-
-// Logs on without showing anything: the database is the one the shot prepared.
-class TSilentLogonForm : public TDBLogonForm {
- public:
-  void SetConnection(TUniConnection* connection) override { connection_ = connection; }
-  void SetDBLogonOption(TDBLogonOption*) override {}
-  void SetFormUseMode(TFormUseMode) override {}
-  void ShowModal() override {
-    connection_->Database = Database();
-    connection_->Connect();
-  }
-  static std::string& Database() {
-    static std::string file;
-    return file;
-  }
-
- private:
-  TUniConnection* connection_ = nullptr;
-};
 
 // A shop database of several tables and a view, with rows.
 std::string MakeShopDb(const tabulon::test::TTempDir& work) {
@@ -67,9 +49,9 @@ std::string MakeShopDb(const tabulon::test::TTempDir& work) {
 }
 
 std::unique_ptr<QWidget> LoggedOnWindow(tabulon::shots::TShotContext& ctx) {
-  TSilentLogonForm::Database() = MakeShopDb(ctx.Work);
+  test::TQuietLogonForm::File() = MakeShopDb(ctx.Work);
   TRttiUtil::RegisterComponent("USqliteLogonForm.TSqliteLogonForm",
-                               [](TComponent*) -> std::unique_ptr<TComponent> { return std::make_unique<TSilentLogonForm>(); });
+                               [](TComponent*) -> std::unique_ptr<TComponent> { return std::make_unique<test::TQuietLogonForm>(); });
   // The window outlives this function; so does its database's factory.
   static std::unique_ptr<TDBObjectFactory> factory;
   factory = std::make_unique<TDBObjectFactory>("Sqlite");

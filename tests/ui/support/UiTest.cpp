@@ -169,4 +169,29 @@ std::string WriteSalesCsv(const tabulon::test::TTempDir& dir, const std::string&
   return dir.Write(name, "\xEF\xBB\xBF" + SalesCsvText(';'));
 }
 
+std::string OrdersCsvText(int rows) {
+  std::string text = "\xEF\xBB\xBF"
+         "OrderID;Customer;City;OrderDate;Amount;Note\n"
+         "1001;Café Rößli;Zürich;15.03.2024;1250,50;Erste Bestellung\n"
+         "1002;Señora Núñez;Málaga;01.04.2024;89,90;\n"
+         "1003;Łódź Młyn;Kraków;29.02.2024;12,00;Schaltjahr\n"
+         "1004;Øresund A/S;København;28.02.2024;-3,75;NULL\n"
+         "1005;Ærø Bageri;Ærøskøbing;05.05.2024;0,99;\n"
+         "1006;Crème & Brûlée;Lyon;13.06.2024;2000,00;Großauftrag\n"
+         "1007;Jürgen Weiß;Köln;30.06.2024;45,10;\n"
+         "1008;Ana Conceição;Lisboa;01.07.2024;7,25;\n"
+         "1009;Şükrü Öztürk;İzmir;19.08.2024;310,00;\n"
+         "1010;Zoë Brontë;York;24.12.2024;64,80;Weihnachten\n"
+         "1011;Čapek s.r.o.;Brno;31.12.2024;zwölf;Betrag in Worten\n"
+         "1012;Ørsted;Odense;02.01.2025;18,40;\n";
+  // The header and the first `rows` rows.
+  size_t end = 0;
+  for (int line = 0; line <= rows; ++line) {
+    end = text.find('\n', end);
+    if (end == std::string::npos) return text;
+    ++end;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace tabulon::uitest

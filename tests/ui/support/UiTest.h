@@ -68,6 +68,10 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000);
 std::string WriteSalesCsv(const tabulon::test::TTempDir& dir, const std::string& name = "sales-2024.csv");
 // The same rows as plain text of the given separator, without mark.
 std::string SalesCsvText(char delimiter, bool withHeader = true);
+// Orders from a German shop (";", UTF-8 with a mark, a header): accents,
+// dd.mm.yyyy dates, decimal-comma amounts, a "NULL" note; of its 12 rows the 11th
+// has an amount that is no number. `rows` keeps only the first ones.
+std::string OrdersCsvText(int rows = 12);
 
 }  // namespace tabulon::uitest
 
