@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -59,6 +60,32 @@ QString ConfiguredLink(const char* key) {
   }
 }
 
+// The child area, saying what to do next while no window is open in it.
+class TWorkspaceArea : public QMdiArea {
+ public:
+  using QMdiArea::QMdiArea;
+  void SetHint(const QString& hint) {
+    hint_ = hint;
+    viewport()->update();
+  }
+  const QString& Hint() const { return hint_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QMdiArea::paintEvent(event);
+    if (hint_.isEmpty() || !subWindowList().isEmpty()) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Light));
+    QFont f = font();
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    p.setFont(f);
+    p.drawText(viewport()->rect().adjusted(40, 40, -40, -40), Qt::AlignCenter | Qt::TextWordWrap, hint_);
+  }
+
+ private:
+  QString hint_;
+};
+
 }  // namespace
 
 TMainForm::TMainForm(TDBObjectFactory* factory, QWidget* parent)
@@ -83,6 +110,8 @@ TMainForm::TMainForm(TDBObjectFactory* factory, QWidget* parent)
 }
 
 TMainForm::~TMainForm() = default;
+
+QString TMainForm::WorkspaceHint() const { return static_cast<TWorkspaceArea*>(workspace_)->Hint(); }
 
 bool TMainForm::IsConnected() const { return facade_->IsConnected(); }
 
@@ -133,7 +162,7 @@ void TMainForm::BuildLayout() {
   tabs_->setObjectName("pgcChild");
   tabs_->setExpanding(false);
   tabs_->setDocumentMode(true);
-  workspace_ = new QMdiArea(right);
+  workspace_ = new TWorkspaceArea(right);
   workspace_->setObjectName("Workspace");
   workspace_->setViewMode(QMdiArea::SubWindowView);
   rightLayout->addWidget(tabs_);
@@ -335,6 +364,11 @@ void TMainForm::SetConnected(bool connected) {
   btnTaskList_->setEnabled(connected);
   findChild<QAction*>("actLogon")->setEnabled(!connected);
   findChild<QAction*>("actLogoff")->setEnabled(connected);
+  static_cast<TWorkspaceArea*>(workspace_)
+      ->SetHint(connected ? tr("Import Data loads a text file or a folder of files into a table.\n"
+                               "Sql Query opens a window to run SQL; double-click a table to see its rows.")
+                          : tr("Log on to a database to begin: Logon on the tool bar, or Database > Logon.\n"
+                               "A new database file can be created there with New."));
 }
 
 void TMainForm::Logon() {

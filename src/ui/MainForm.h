@@ -41,6 +41,8 @@ class TMainForm : public QMainWindow {
   QTreeWidget* Tree() const { return tree_; }
   QTabBar* Tabs() const { return tabs_; }
   QMenu* TreeMenu() const { return pmTree_; }
+  // What the empty child area tells the user to do next.
+  QString WorkspaceHint() const;
   bool IsConnected() const;
 
   // Whether the first showing logs on (and then offers the start dialog).

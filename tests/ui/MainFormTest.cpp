@@ -280,6 +280,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Root()->child(1)->text(0), QString("Views"));
     QVERIFY(Names(TablesNode()).isEmpty());
     QVERIFY(!Child<QComboBox>(form.get(), "cbbSchema")->isVisible());  // SQLite has no schemas
+    QVERIFY2(form->WorkspaceHint().startsWith("Import Data"), qPrintable(form->WorkspaceHint()));
 
     AnswerCreateTable("orders", {"id", "customer"});
     PopUp(TablesNode(), "Create Table");
@@ -307,6 +308,7 @@ class MainFormTest : public QObject {
     QCOMPARE(form->FormManager().PageCount(), 0);
     QVERIFY(!form->Tabs()->isVisible());
     QCOMPARE(form->Tree()->topLevelItemCount(), 0);
+    QVERIFY2(form->WorkspaceHint().startsWith("Log on to a database"), qPrintable(form->WorkspaceHint()));
     for (const char* name : {"actQuery", "act1To1", "actNTo1", "actOpenSql", "actCreateBatchFile", "actLogoff"})
       QVERIFY2(!Act(name)->isEnabled(), name);
     QVERIFY(!Child<QToolButton>(form.get(), "btnSession")->isEnabled());
