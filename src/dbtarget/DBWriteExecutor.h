@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/RttiUtil.h"
+#include "platform/CacheLine.h"
 
 namespace tabulon {
 
@@ -32,7 +33,8 @@ class TDBWriteExecutor : public TObject {
   int BatchSize = 0;
   const std::vector<std::string>* FieldNames = nullptr;
   TSqlCreator* SqlCreator = nullptr;
-  int64_t RowIndex = 0;
+  // Changed at every row by the writing thread (see kCacheLine).
+  alignas(kCacheLine) int64_t RowIndex = 0;
   // Rows written since the last commit (strategies that count them).
   int64_t PendingRows = 0;
 

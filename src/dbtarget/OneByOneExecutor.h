@@ -69,13 +69,14 @@ class TOneByOneExecutor : public TDBWriteExecutor {
  private:
   // How a field's values are bound, decided once per run from its type.
   enum class TRule : unsigned char { LargeObject, Integer, Boolean, Float, Date, Text };
-  struct TField {
+  struct alignas(kCacheLine) TField {
     int Index = 0;  // the statement's parameter number
     TFieldType Type = ftUnknown;
     TRule Rule = TRule::Text;
     bool HasNullText = false;
     std::string NullText;
-    uint64_t Serial = 0;  // the row that last set the value
+    // Set by the writing thread at every row; what is above is read by the converting one.
+    alignas(kCacheLine) uint64_t Serial = 0;  // the row that last set the value
     TBoundValue Value;
   };
   // The field the converted value goes to, with its kind, type and number taken over.
@@ -100,11 +101,12 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::unique_ptr<TDBHelper> helper_;
   const TabSqlEngineApi* api_ = nullptr;  // the engine of the prepared statement
   std::string provider_;
-  std::string dateText_;
   bool useUnicode_ = false;
   bool useTransaction_ = true;
   std::vector<TField> fields_;
-  uint64_t serial_ = 1;
+  // Changed at every row by the writing thread.
+  alignas(kCacheLine) uint64_t serial_ = 1;
+  std::string dateText_;
 };
 
 }  // namespace tabulon

@@ -70,8 +70,10 @@ class TUniDBWriter : public TDBWriter {
 
   TUniQuery query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
-  TOneByOneExecutor* oneByOne_ = nullptr;  // strategy_, when it is that one
-  int64_t counter_ = 0;
+  // Read by the converting thread at every value; the counter is changed at every row
+  // by the writing thread (see kCacheLine).
+  alignas(kCacheLine) TOneByOneExecutor* oneByOne_ = nullptr;  // strategy_, when it is that one
+  alignas(kCacheLine) int64_t counter_ = 0;
 };
 
 }  // namespace tabulon

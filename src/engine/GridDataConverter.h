@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dbtarget/DataWriter.h"
+#include "platform/CacheLine.h"
 #include "engine/ConvertStatus.h"
 
 namespace tabulon {
@@ -150,12 +151,14 @@ class TGridDataConverter : public TIterativeConverter {
   void ConvertAheadRow(TAheadRow& row);
   static std::string ReadFaultText(const std::string& where, const std::string& error);
 
-  TConvertItem* item_ = nullptr;
+  // Read by the reading thread at every value; what follows `written_` is changed by
+  // the writing thread at every row (see kCacheLine).
+  alignas(kCacheLine) TConvertItem* item_ = nullptr;
   int columnCount_ = 0;
   TDataReader* reader_ = nullptr;
   TDataWriter* writer_ = nullptr;
   TBadFileCreator* badFile_ = nullptr;
-  int64_t written_ = 0;      // rows the writer took
+  alignas(kCacheLine) int64_t written_ = 0;  // rows the writer took
   int64_t lostWritten_ = 0;  // of those, rows a lost transaction undid
   std::string firstUnsaved_;  // position of the first row since the last commit
   TItemNotes notes_;
