@@ -1,7 +1,16 @@
 // The tabulon executable: without arguments it opens the desktop window; with any
 // argument it runs in command-line mode and never touches the window system.
+//
+// Built twice. `tabulon` is the command line alone: it starts in a few
+// milliseconds because it loads no window-system libraries, and for the desktop
+// it replaces itself with `tabulon-desktop` (the same program with the desktop),
+// which is installed beside it or in the package's libexec folder.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -11,6 +20,7 @@
 #include "Version.h"
 #include "app/Startup.h"
 #include "app/Tabulon.h"
+#include "core/AppGlobals.h"
 #include "platform/Errors.h"
 #ifdef TABULON_WITH_UI
 #include "ui/GuiRunner.h"
@@ -48,6 +58,40 @@ const char* const kUsage =
     "  2    nothing could run: bad arguments, logon failed, session file missing or invalid\n"
     "  130  stopped by SIGINT (Ctrl+C); 143 stopped by SIGTERM\n";
 
+#ifdef TABULON_WITH_UI
+// The launcher's path, so that scripts the desktop writes and the help it looks
+// for name the installed command rather than the desktop executable.
+void TakeLauncherPath() {
+  if (const char* launcher = std::getenv("TABULON_LAUNCHER")) {
+    tabulon::SetCommandLineProgram(launcher);
+    ::unsetenv("TABULON_LAUNCHER");
+  }
+}
+#else
+// Replaces this process with the desktop executable; returns only when it cannot.
+int ExecDesktop(char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::fprintf(stderr, "tabulon: cannot find the desktop: %s\n", ec.message().c_str());
+    return 2;
+  }
+  const std::filesystem::path dir = self.parent_path();
+  const std::filesystem::path candidates[] = {dir / "tabulon-desktop",
+                                              (dir / TABULON_DESKTOP_FROM_BINDIR / "tabulon-desktop").lexically_normal()};
+  ::setenv("TABULON_LAUNCHER", self.c_str(), 1);
+  for (const auto& c : candidates) {
+    if (::access(c.c_str(), X_OK) != 0) continue;
+    ::execv(c.c_str(), argv);
+    std::fprintf(stderr, "tabulon: cannot start the desktop %s: %s\n", c.c_str(), std::strerror(errno));
+    return 2;
+  }
+  std::fprintf(stderr, "tabulon: the desktop is not installed (no %s); run 'tabulon --help' for the command line\n",
+               candidates[1].c_str());
+  return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,9 +124,16 @@ int main(int argc, char** argv) {
     }
 #ifdef TABULON_WITH_UI
     if (!file.empty()) tabulon::SetDesktopOpenFile(std::filesystem::absolute(file, ec).string());
+#else
+    return ExecDesktop(argv);
 #endif
     args.clear();
   }
+#ifdef TABULON_WITH_UI
+  TakeLauncherPath();
+#else
+  if (args.empty()) return ExecDesktop(argv);
+#endif
 
   tabulon::TApp::SetCommandLine(argv[0], std::move(args));
   try {

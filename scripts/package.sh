@@ -32,7 +32,7 @@ CONTENTS=$(dpkg-deb --contents "$DEB")
 echo "$CONTENTS"
 
 fail() { echo "package.sh: $*" >&2; exit 1; }
-for f in ./usr/bin/tabulon ./usr/share/applications/tabulon.desktop \
+for f in ./usr/bin/tabulon ./usr/libexec/tabulon/tabulon-desktop ./usr/share/applications/tabulon.desktop \
          ./usr/share/icons/hicolor/scalable/apps/tabulon.svg ./usr/share/mime/packages/tabulon.xml \
          ./usr/share/doc/tabulon/README.md; do
   grep -q " $f\$" <<<"$CONTENTS" || fail "the package lacks $f"
@@ -55,6 +55,9 @@ if [ "$SELF_TEST" = 1 ]; then
   VERSION=$(/usr/bin/tabulon --version)
   echo "installed: $VERSION"
   grep -q "^tabulon " <<<"$VERSION" || fail "the installed program answered '$VERSION' to --version"
+  # Without a display the desktop executable itself answers: the command finds it.
+  NODISPLAY=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tabulon 2>&1 || true)
+  grep -q "no display" <<<"$NODISPLAY" || fail "the installed command did not start the desktop: $NODISPLAY"
   $SUDO dpkg -r tabulon
   trap - EXIT
   [ ! -e /usr/bin/tabulon ] || fail "/usr/bin/tabulon is still there after removal"

@@ -70,6 +70,7 @@ std::string ShellQuote(std::string_view text) {
 }
 
 std::string RunningProgramPath() {
+  if (!CommandLineProgram().empty() && FileExists(CommandLineProgram())) return CommandLineProgram();
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n > 0) {

@@ -18,6 +18,10 @@ std::string& ProgramPathSlot() {
   static std::string path;
   return path;
 }
+std::string& CommandLineProgramSlot() {
+  static std::string path;
+  return path;
+}
 }  // namespace
 
 TConvertSessionObjectFactory* SessionObjectFactory() { return sessionFactory; }
@@ -30,6 +34,7 @@ bool DBDatesAsText() { return datesAsText; }
 TSessionManager* AppSessionManager() { return sessionManager; }
 bool AppIsGUI() { return isGUI; }
 const std::string& AppProgramPath() { return ProgramPathSlot(); }
+const std::string& CommandLineProgram() { return CommandLineProgramSlot(); }
 
 void SetSessionObjectFactory(TConvertSessionObjectFactory* factory) { sessionFactory = factory; }
 void SetSourceDBObjectFactory(TDBObjectFactory* factory) { sourceDB = factory; }
@@ -41,5 +46,6 @@ void SetDBDatesAsText(bool value) { datesAsText = value; }
 void SetAppSessionManager(TSessionManager* manager) { sessionManager = manager; }
 void SetAppIsGUI(bool value) { isGUI = value; }
 void SetAppProgramPath(std::string path) { ProgramPathSlot() = std::move(path); }
+void SetCommandLineProgram(std::string path) { CommandLineProgramSlot() = std::move(path); }
 
 }  // namespace tabulon

@@ -29,6 +29,9 @@ TSessionManager* AppSessionManager();
 bool AppIsGUI();
 // The program's path as the process was started; empty when unknown.
 const std::string& AppProgramPath();
+// The command-line program that started the desktop executable (an absolute
+// path), for scripts that run sessions; empty when this process is that program.
+const std::string& CommandLineProgram();
 
 void SetSessionObjectFactory(TConvertSessionObjectFactory* factory);
 void SetSourceDBObjectFactory(TDBObjectFactory* factory);
@@ -40,5 +43,6 @@ void SetDBDatesAsText(bool value);
 void SetAppSessionManager(TSessionManager* manager);
 void SetAppIsGUI(bool value);
 void SetAppProgramPath(std::string path);
+void SetCommandLineProgram(std::string path);
 
 }  // namespace tabulon

@@ -1,6 +1,7 @@
 #include "textsource/UrlDownloader.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,48 @@ namespace tabulon {
 
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded when the first download starts: linked into the program, it
+// and its TLS and protocol libraries were loaded by every run, downloads or not,
+// and cost about a third of a command-line run's start.
+struct TCurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  std::string failure;  // why it could not be loaded
+};
+
+template <typename F>
+bool Resolve(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(lib, name));
+  return fn != nullptr;
+}
+
+const TCurlApi& Curl() {
+  static const TCurlApi api = [] {
+    TCurlApi a;
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = ::dlerror();
+      a.failure = std::string("Cannot download: the curl library (libcurl.so.4) cannot be loaded") +
+                  (why ? std::string(": ") + why : std::string());
+      return a;
+    }
+    if (!(Resolve(lib, "curl_global_init", a.global_init) && Resolve(lib, "curl_easy_init", a.easy_init) &&
+          Resolve(lib, "curl_easy_setopt", a.easy_setopt) && Resolve(lib, "curl_easy_perform", a.easy_perform) &&
+          Resolve(lib, "curl_easy_getinfo", a.easy_getinfo) && Resolve(lib, "curl_easy_cleanup", a.easy_cleanup) &&
+          Resolve(lib, "curl_easy_strerror", a.easy_strerror))) {
+      a.failure = "Cannot download: the curl library (libcurl.so.4) lacks a function this program uses";
+      return a;
+    }
+    a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  if (!api.failure.empty()) throw EError(api.failure);
+  return api;
 }
 
 struct Sink {
@@ -68,46 +108,46 @@ int TransferInfo(void* data, curl_off_t total, curl_off_t now, curl_off_t, curl_
 }  // namespace
 
 void DownloadUrlToFile(const std::string& url, const std::string& fileName, const TDownloadOptions& options) {
-  GlobalInit();
+  const TCurlApi& api = Curl();
   std::string tmp = fileName + ".part";
   Sink sink;
   sink.file = std::fopen(tmp.c_str(), "wb");
   if (!sink.file) throw EError("Cannot create file \"" + tmp + "\". " + ErrnoText(errno));
 
-  CURL* curl = curl_easy_init();
+  CURL* curl = api.easy_init();
   if (!curl) {
     std::fclose(sink.file);
     ::unlink(tmp.c_str());
     throw EError("Cannot start the download");
   }
   char errorText[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.MaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.ConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.TotalTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.StallSeconds);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
+  api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(curl, CURLOPT_MAXREDIRS, options.MaxRedirects);
+  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.ConnectTimeoutSeconds);
+  api.easy_setopt(curl, CURLOPT_TIMEOUT, options.TotalTimeoutSeconds);
+  api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.StallSeconds);
+  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(curl, CURLOPT_FAILONERROR, 0L);
   // Only web protocols: a session's URL must not reach local files or other services.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tabulon");
+  api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(curl, CURLOPT_USERAGENT, "Tabulon");
   TProgressHook hook{&options};
   if (options.Progress) {
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hook);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferInfo);
+    api.easy_setopt(curl, CURLOPT_XFERINFODATA, &hook);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = api.easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+  api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  api.easy_cleanup(curl);
   bool closeFailed = std::fclose(sink.file) != 0;
 
   std::string failure;
@@ -115,7 +155,7 @@ void DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   if (hook.Cancelled) {
     failure = "Download cancelled";
   } else if (rc != CURLE_OK) {
-    std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);
+    std::string text = errorText[0] ? errorText : api.easy_strerror(rc);
     if (rc == CURLE_OPERATION_TIMEDOUT && text.find("too slow") != std::string::npos)
       text = "the transfer stalled: no data for " + std::to_string(options.StallSeconds) + " seconds";
     failure = text + " (" + shown + ")";

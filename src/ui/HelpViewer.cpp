@@ -18,7 +18,7 @@ namespace tabulon {
 
 QString HelpFileName() {
   QStringList candidates;
-  const std::string& program = AppProgramPath();
+  const std::string& program = CommandLineProgram().empty() ? AppProgramPath() : CommandLineProgram();
   if (!program.empty()) {
     QDir bin = QFileInfo(QString::fromStdString(program)).absoluteDir();
     candidates << bin.filePath("../share/doc/tabulon/README.md");
