@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "batch/LogonBatchOptions.h"
+#include "core/AppGlobals.h"
 #include "common/TestUtil.h"
 #include "dbtarget/CryptUtil.h"
 #include "dbtarget/SqliteDBLogonOption.h"
@@ -212,6 +213,19 @@ TEST_F(BatchOptionsTest, RunningProgramIsTheDefault) {
   EXPECT_EQ(path, RunningProgramPath());
   EXPECT_EQ(path.front(), '/');
   EXPECT_TRUE(FileExists(path));
+}
+
+// The desktop executable is started by the command; scripts it writes must run the
+// command, which it names when it exists.
+TEST_F(BatchOptionsTest, ScriptsNameTheCommandThatStartedTheDesktop) {
+  std::string command = dir.Write("tabulon", "#!/bin/sh\n");
+  SetCommandLineProgram(command);
+  EXPECT_EQ(RunningProgramPath(), command);
+  EXPECT_EQ(options.ProgramPath(), command);
+  SetCommandLineProgram(dir.File("gone/tabulon"));
+  EXPECT_NE(RunningProgramPath(), dir.File("gone/tabulon"));
+  SetCommandLineProgram("");
+  EXPECT_TRUE(FileExists(RunningProgramPath()));
 }
 
 TEST_F(BatchOptionsTest, WriteFailuresNameTheFile) {

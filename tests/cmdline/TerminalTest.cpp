@@ -334,6 +334,30 @@ TEST_F(TerminalTest, NoDisplayForTheDesktop) {
   }
 }
 
+// The command line starts the desktop executable installed with it; a copy of the
+// command alone says what is missing instead of failing silently or crashing, and
+// the command line itself still works without it.
+TEST_F(TerminalTest, CommandWithoutItsDesktop) {
+  std::string bin = dir.File("bin");
+  ::mkdir(bin.c_str(), 0755);
+  std::string lonely = bin + "/tabulon";
+  {
+    std::ifstream in(TABULON_EXE, std::ios::binary);
+    std::ofstream out(lonely, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ::chmod(lonely.c_str(), 0755);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--open"}}) {
+    auto r = test::RunProgram(lonely, args, {"DISPLAY=:0"}, 60);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "tabulon: the desktop is not installed (no " + dir.File("libexec/tabulon/tabulon-desktop") +
+                         "); run 'tabulon --help' for the command line\n");
+  }
+  auto v = test::RunProgram(lonely, {"--version"}, {}, 60);
+  EXPECT_EQ(v.exitCode, 0);
+  EXPECT_EQ(v.out.rfind("tabulon ", 0), 0u) << v.out;
+}
+
 // SIGINT or SIGTERM in the middle of a million rows: the rows up to the stop are
 // committed and counted, the log and the summary say so, the status tells which.
 // In a folder run into one table the stopped file is not the last one, whose end
