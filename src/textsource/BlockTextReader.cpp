@@ -126,8 +126,9 @@ void TBlockTextReader::Open(const std::string& fileName) {
   LogFallback = true;
   loggedFallback_ = false;
   // The first block serves the encoding guess and the checks of the head, and
-  // stays in the window for the first lines.
-  ReadMore();
+  // stays in the window for the first lines. It is no bigger than the guess needs:
+  // a file is opened for its sample too, which reads only a few lines.
+  ReadMore(static_cast<size_t>(kGuessBytes));
   SetEncodingName(kEncodingAutoDetect);
 }
 
@@ -270,10 +271,11 @@ const char* TBlockTextReader::WindowData() const {
   return memory_ ? memory_->Bytes().data() + winStart_ : raw_ ? raw_.get() : &none;
 }
 
-bool TBlockTextReader::ReadMore() {
+bool TBlockTextReader::ReadMore(size_t most) {
   int64_t readPos = winStart_ + static_cast<int64_t>(winLen_);
   if (readPos >= fileSize_) return false;
-  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(limits_.BlockSize), fileSize_ - readPos));
+  const size_t block = std::min(limits_.BlockSize, most);
+  size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block), fileSize_ - readPos));
   if (memory_) {
     Tally(readPos, memory_->Bytes().data() + readPos, want);
     winLen_ += want;

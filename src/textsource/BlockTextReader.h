@@ -139,7 +139,8 @@ class TBlockTextReader {
   bool BytesRemain() const;
   bool LineInBuffer() const { return linePos_ < text_.size() || markOnlyLine_; }
   const char* WindowData() const;
-  bool ReadMore();
+  // Reads the next block (at most `most` bytes) into the window.
+  bool ReadMore(size_t most = SIZE_MAX);
   void Tally(int64_t offset, const char* data, size_t n);
   size_t FindLastBreak(const char* data, size_t from, size_t to) const;
   void FillBlock();
