@@ -5,6 +5,10 @@
 // only line ends the file at once.
 #include "textsource/TxtReader.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
@@ -23,12 +27,25 @@ bool IsBlank(std::string_view line) {
   return true;
 }
 
-size_t CountQuotes(std::string_view text, const std::string& quote) {
-  if (quote.size() == 1) {
-    size_t n = 0;
-    for (char c : text) n += c == quote[0];
-    return n;
+// Eight bytes at a time: every record line of a multi-line file is counted.
+size_t CountByte(std::string_view text, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  size_t n = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t x = word ^ pattern;  // a zero byte where c was
+    // The high bit of each byte of `zero` is set exactly where x has a zero byte.
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    n += static_cast<size_t>(std::popcount(zero));
   }
+  for (; i < text.size(); ++i) n += text[i] == c;
+  return n;
+}
+
+size_t CountQuotes(std::string_view text, const std::string& quote) {
+  if (quote.size() == 1) return CountByte(text, quote[0]);
   return CountOccurrences(quote, text);
 }
 
