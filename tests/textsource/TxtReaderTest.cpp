@@ -80,6 +80,11 @@ TEST(TxtReader, RecordShapes) {
        {{"x\r\ny", "2"}, {"3", "4"}}},
       {"short row joined with the next line", "a,b,c\n1,2\n3,4\n5,6,7\n", {.header = true, .multiLine = true},
        {"a", "b", "c"}, {{"1", "2\r\n3", "4"}, {"5", "6", "7"}}},
+      // Quotes counted past the first eight bytes, doubled ones among them, and a
+      // quote character inside non-ASCII text.
+      {"long quoted values across lines", "a,b\n\"Chlo\xc3\xa9 said \"\"oui\"\",\nthen left\",\"K\xc3\xb6ln \"\"9\"\"\"\n7,\"8\"\n",
+       {.header = true, .multiLine = true}, {"a", "b"},
+       {{"Chlo\xc3\xa9 said \"oui\",\r\nthen left", "K\xc3\xb6ln \"9\""}, {"7", "8"}}},
       {"blank line inside a quoted value is dropped", "a,b\n\"x\n\ny\",2\n", {.header = true, .multiLine = true},
        {"a", "b"}, {{"x\r\ny", "2"}}},
       {"blank lines between records and at the end", "a\n\n1\n\n\n2\n\n\n", {.header = true}, {"a"}, {{"1"}, {"2"}}},
