@@ -36,8 +36,10 @@ bool IsNullNumber(std::string_view t) { return t.empty() || t == "-" || t == "--
 // number parser reads as an accounting negative ("(12)" -> -12).
 std::string_view InsideParentheses(std::string_view t) {
   if (t.size() >= 2 && t.front() == '(' && t.back() == ')') return t;
-  size_t open = t.find('(');
-  if (open == std::string_view::npos) return t;
+  // A plain loop: numbers are short, and this runs for every number of an import.
+  size_t open = 0;
+  while (open < t.size() && t[open] != '(') ++open;
+  if (open == t.size()) return t;
   size_t close = t.find(')', open + 1);
   return t.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
 }

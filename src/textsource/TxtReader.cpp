@@ -5,7 +5,6 @@
 // only line ends the file at once.
 #include "textsource/TxtReader.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,9 +35,10 @@ size_t CountByte(std::string_view text, char c) {
     uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
     const uint64_t x = word ^ pattern;  // a zero byte where c was
-    // The high bit of each byte of `zero` is set exactly where x has a zero byte.
+    // The high bit of each byte of `zero` is set exactly where x has a zero byte;
+    // the multiplication adds those bits up in the top byte.
     const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    n += static_cast<size_t>(std::popcount(zero));
+    n += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
   }
   for (; i < text.size(); ++i) n += text[i] == c;
   return n;
