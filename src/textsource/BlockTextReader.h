@@ -53,7 +53,7 @@ class ETextDecodeError : public EError {
 // Sizes the reader works with; the defaults are the product's, tests shrink them to
 // push every boundary case into tiny files.
 struct TBlockTextReaderLimits {
-  size_t BlockSize = 4194304;            // bytes read per step (4 MiB)
+  size_t BlockSize = 262144;             // bytes read per step (256 KiB)
   int64_t MemoryCopyLimit = 0;           // files smaller than this are copied whole into memory (tests)
   size_t MaxLineBytes = 268435456;       // longest line accepted (256 MiB of raw bytes)
 };
