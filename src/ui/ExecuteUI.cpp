@@ -265,6 +265,13 @@ bool TConvertSessionExecuteController::RunConvert() {
   executor_->Stopped = false;
   executor_->Converter().Stopped = false;
   executor_->SetSession(session_);
+  // The stop title says what the program is doing while a stopped run winds
+  // down; once the run is over, every window is the program's again.
+  const QString title = QApplication::applicationDisplayName();
+  struct TRestoreTitle {
+    QString title;
+    ~TRestoreTitle() { QApplication::setApplicationDisplayName(title); }
+  } restore{title};
   return executor_->Execute();
 }
 

@@ -513,17 +513,23 @@ void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
   bool stopWasEnabled = false;
   QTimer poll;
   poll.setInterval(20);
+  const QString programTitle = QApplication::applicationDisplayName();
+  QString titleWhileStopping;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* stop = On<QPushButton>(run, "btnStop");
     if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
     stopWasEnabled = stop->isEnabled() && !On<QPushButton>(run, "btnClose")->isEnabled();
     poll.stop();
     Click(stop);
+    titleWhileStopping = QApplication::applicationDisplayName();
   });
   poll.start();
   Click(Next(w->SummaryPage()));
   QVERIFY(stopWasEnabled);
   QVERIFY(!run->Converting());
+  // The stop title lasts while the run winds down, not for the rest of the session.
+  QCOMPARE(titleWhileStopping, QString("TabulonConvert Stop"));
+  QCOMPARE(QApplication::applicationDisplayName(), programTitle);
   int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
   QVERIFY2(rows > 0 && rows < 1000000, std::to_string(rows).c_str());
   // Every row read before the stop is in, none after it, and the page says how many.
