@@ -91,6 +91,12 @@ TWizardDlg* TConvertWizard::CurrentPage() const {
 
 void TConvertWizard::ShowPage(TWizardDlg* page) {
   TWizardDlg* current = CurrentPage();
+  if (!current && !nav_.Pages().empty()) {
+    // A loaded session opens on a later page: it gets the size the wizard has
+    // from its first page, as if the user had come through the pages.
+    const QSize first = nav_.Pages().front()->size();
+    page->resize(page->size().expandedTo(first));
+  }
   nav_.Move(current, page);
   if (!current) {
     page->show();

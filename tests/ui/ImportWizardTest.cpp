@@ -283,6 +283,9 @@ void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   auto again = rig.OneFile();
   again->LoadSession(sessionFile);
   QVERIFY(again->SummaryPage()->isVisible());
+  // As big as a wizard the user came through, not the summary page's own size.
+  QVERIFY(again->SummaryPage()->width() >= again->SourcePage()->width());
+  QVERIFY(again->SummaryPage()->height() >= again->SourcePage()->height());
   QCOMPARE(On<TPathEdit>(again->SourcePage(), "edtDataFile")->text(), Q(csv));
   QCOMPARE(On<QComboBox>(again->SourcePage(), "cbbDelimiter")->currentText(), QString(";"));
   QCOMPARE(On<QComboBox>(again->DestPage(), "cbbDestTable")->currentText(), QString("bestellungen"));
