@@ -24,6 +24,13 @@ bool LeavesQuoteOpen(const std::string& text, char32_t quote) {
   return n % 2 == 1;
 }
 
+// Blank lines hold no record: the import skips them, between records and inside one.
+bool IsBlankLine(const std::string& line) {
+  for (unsigned char c : line)
+    if (c > 32) return false;
+  return true;
+}
+
 }  // namespace
 
 TPreviewRead ReadPreviewLines(const std::string& fileName, const std::string& encodingName, int count) {
@@ -76,11 +83,16 @@ void TPreviewGridModel::SetLines(const std::vector<std::string>& lines, const TP
   bool headerTaken = !s.Header;
   int columns = 0;
   while (i < lines.size()) {
+    if (IsBlankLine(lines[i])) {
+      ++i;
+      continue;
+    }
     const int lineNo = static_cast<int>(i) + 1;
     std::string record = lines[i++];
     // A record may go on over the next lines while a quoted value is open.
     if (s.MultiLine)
-      while (LeavesQuoteOpen(record, s.QuotedBy) && i < lines.size()) record += "\n" + lines[i++];
+      for (; LeavesQuoteOpen(record, s.QuotedBy) && i < lines.size(); ++i)
+        if (!IsBlankLine(lines[i])) record += "\n" + lines[i];
     parser.Parse(record);
     QStringList values;
     for (size_t k = 0; k < parser.ValueCount(); ++k) values << QString::fromStdString(parser.Value(k));

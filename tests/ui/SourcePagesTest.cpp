@@ -694,23 +694,25 @@ void SourcePagesTest::encodingChangeRereadsPreview() {
 void SourcePagesTest::previewGridModelIsSound() {
   TPreviewGridModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  std::vector<std::string> lines{"id;name;note", "1;Zoë;\"multi", "line\"", "2;Ann;", "", "3"};
+  // Blank lines, as the import reads them, are no records, also inside a quoted value.
+  std::vector<std::string> lines{"", "id;name;note", "1;Zoë;\"multi", " ", "line\"", "2;Ann;", "", "3"};
   TPreviewSettings s;
   s.Delimiter = ';';
   s.Header = true;
   model.SetLines(lines, s);
   QCOMPARE(model.ColumnNames(), QStringList({"id", "name", "note"}));
-  QCOMPARE(model.rowCount(), 5);
+  QCOMPARE(model.rowCount(), 4);
   s.MultiLine = true;  // the quoted value goes on over the next line
   model.SetLines(lines, s);
-  QCOMPARE(model.rowCount(), 4);
+  QCOMPARE(model.rowCount(), 3);
   QCOMPARE(model.Cell(0, 2), QString("multi\nline"));
-  QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 4);  // file line of the record
+  QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 6);  // file line of the record
   s.Header = false;
-  s.StartRow = 4;
+  s.StartRow = 6;
   model.SetLines(lines, s);
   QCOMPARE(model.ColumnNames(), QStringList({"Column1", "Column2", "Column3"}));
-  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(model.rowCount(), 2);
+  QCOMPARE(model.Cell(1, 0), QString("3"));
   model.Clear();
   QCOMPARE(model.rowCount(), 0);
   model.SetLines({}, s);
