@@ -102,6 +102,13 @@ struct TTargetDb {
   TDBObjectFactory factory;
 };
 
+// The keyed prices table of the update, upsert and keyboard tests, holding `rows`
+// (SQL value lists) before the import.
+void MakePricesTable(TTargetDb& db, const std::string& rows) {
+  db.Conn().ExecSQL("create table prices (sku text primary key, price real, label text)");
+  db.Conn().ExecSQL("insert into prices values " + rows);
+}
+
 // The framework of a wizard and a session manager whose save dialog answers
 // with `saveAs`.
 struct TRig {
@@ -403,8 +410,7 @@ void ImportWizardTest::updateAndUpsertByKey() {
   test::TTempDir dir;
   std::string csv = dir.Write("prices.csv", "sku;price;label\nA-1;2,50;Äpfel\nB-2;3,10;Birnen\nC-3;9,99;Kirschen\n");
   TTargetDb db(dir.File("p.db"));
-  db.Conn().ExecSQL("create table prices (sku text primary key, price real, label text)");
-  db.Conn().ExecSQL("insert into prices values ('A-1', 1, 'old'), ('B-2', 1, 'old')");
+  MakePricesTable(db, "('A-1', 1, 'old'), ('B-2', 1, 'old')");
   TRig rig;
   uitest::TDialogScript dialogs;
 
@@ -607,8 +613,7 @@ void ImportWizardTest::targetSummaryAndRunPagesByKeyboard() {
   test::TTempDir dir;
   std::string csv = dir.Write("prices.csv", "sku;price;label\nA-1;2,50;Äpfel\nB-2;3,10;Birnen\n");
   TTargetDb db(dir.File("k.db"));
-  db.Conn().ExecSQL("create table prices (sku text primary key, price real, label text)");
-  db.Conn().ExecSQL("insert into prices values ('A-1', 1, 'old')");
+  MakePricesTable(db, "('A-1', 1, 'old')");
   TRig rig;
   uitest::TDialogScript dialogs;
   auto w = rig.OneFile();
