@@ -26,4 +26,12 @@ std::string TextBetween(std::string_view text, std::string_view open, std::strin
 // The text without its last character when that character is `c`.
 std::string DropTrailingChar(std::string_view text, char c);
 
+// Nothing but blanks and control characters: a line the text reader skips (between
+// records and inside one), and a value that counts as empty.
+inline bool IsBlankLine(std::string_view line) {
+  for (unsigned char c : line)
+    if (c > 32) return false;
+  return true;
+}
+
 }  // namespace tabulon

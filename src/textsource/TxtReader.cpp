@@ -20,12 +20,6 @@ namespace tabulon {
 
 namespace {
 
-bool IsBlank(std::string_view line) {
-  for (unsigned char c : line)
-    if (c > 32) return false;
-  return true;
-}
-
 // Eight bytes at a time: every record line of a multi-line file is counted.
 size_t CountByte(std::string_view text, char c) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -151,7 +145,7 @@ bool TTxtReader::ReadRecord() {
     }
     lines_->ReadLine();
     const std::string_view line = lines_->CurrentLineView();
-    if (IsBlank(line)) {
+    if (IsBlankLine(line)) {
       if (!lines_->HasMoreLines()) {
         end_ = true;
         ++recordsRead_;
@@ -210,7 +204,7 @@ bool TTxtReader::ReadRecord() {
       // Trailing empty values (a delimiter at the end of the line) lose nothing.
       if (width > 0 && values_.size() > width && data)
         for (size_t i = width; i < values_.size(); ++i)
-          if (!IsBlank(values_[i])) {
+          if (!IsBlankLine(values_[i])) {
             ++extraValueRows_;
             break;
           }

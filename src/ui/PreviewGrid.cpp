@@ -5,6 +5,7 @@
 #include "textsource/BlockTextReader.h"
 #include "textsource/CharsetUtil.h"
 #include "textsource/LineTextParser.h"
+#include "textsource/StringUtil.h"
 
 namespace tabulon {
 
@@ -22,13 +23,6 @@ bool LeavesQuoteOpen(const std::string& text, char32_t quote) {
   size_t n = 0;
   for (char c : text) n += c == static_cast<char>(quote);
   return n % 2 == 1;
-}
-
-// Blank lines hold no record: the import skips them, between records and inside one.
-bool IsBlankLine(const std::string& line) {
-  for (unsigned char c : line)
-    if (c > 32) return false;
-  return true;
 }
 
 }  // namespace
