@@ -51,6 +51,13 @@ struct TConvertedValue {
   bool KeptDate = false;  // a date value that fit no layout, kept as written (counted when bound)
 };
 
+// One row converted ahead: a value and its text per field (see
+// TDataWriter::WriteGroup).
+struct TConvertedRow {
+  const TConvertedValue* Values;
+  const std::string* Texts;
+};
+
 class TDataWriter {
  public:
   virtual ~TDataWriter() = default;
@@ -108,6 +115,22 @@ class TDataWriter {
   }
   // Hands the row's notes (from ConvertValue) over before its Write.
   virtual void SetRowNotes(std::string& notes) { (void)notes; }
+
+  // Rows converted ahead may reach the target several at a time: one statement
+  // for a group costs the database far less than one per row. GroupRows says how
+  // many rows the next WriteGroup takes (0: none now — the target writes row by
+  // row, or a commit falls inside the group).
+  virtual int GroupRows() const { return 0; }
+  // Writes GroupRows() rows of `columns` converted values each (what
+  // SetConvertedValues takes, no notes, no date kept as written), as BeginRecord,
+  // SetConvertedValues and Write would have written them one by one. False when
+  // the database refused the group and kept none of it: the caller then writes the
+  // rows one by one, which reports each failing row where it fails. Raises
+  // ETargetFault when the target can take no more rows.
+  virtual bool WriteGroup(const TConvertedRow* rows, int count, int columns) {
+    (void)rows, (void)count, (void)columns;
+    return false;
+  }
 };
 
 }  // namespace tabulon

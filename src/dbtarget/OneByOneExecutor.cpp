@@ -1,5 +1,6 @@
 #include "dbtarget/OneByOneExecutor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/SqlCreator.h"
 #include "dbtarget/SqlEngine.h"
+#include "dbtarget/SqlStatement.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"
@@ -207,6 +209,7 @@ void TOneByOneExecutor::Prepare() {
     }
     api.clear_bindings(stmt);
     serial_ = 1;
+    PrepareGroup(sql);
   } catch (const std::exception& e) {
     if (started && conn.InTransaction()) conn.Rollback();
     Query->Unprepare();
@@ -215,8 +218,148 @@ void TOneByOneExecutor::Prepare() {
 }
 
 void TOneByOneExecutor::Finish() {
+  groupQuery_.reset();
+  groupRows_ = 0;
   if (useTransaction_) CommitRun();
   if (Query) Query->Unprepare();
+}
+
+namespace {
+
+// What makes one statement of several rows store something else than a statement
+// per row: constraints that keep a failed statement's earlier rows (ON CONFLICT
+// FAIL), checks at the end of the statement (foreign keys), triggers, views and
+// virtual tables. Unknown targets count as such.
+bool RowsMayDependOnTheStatement(TUniConnection& conn, const TDBHelper& helper, const std::string& schema,
+                                 const std::string& table) {
+  {
+    TSqlStatement fk(conn, "PRAGMA foreign_keys");
+    if (!fk.Step() || fk.Int64(0) != 0) return true;
+  }
+  bool found = false;
+  const std::string home = schema.empty() ? std::string("main") : schema;
+  for (const std::string& s : {home, std::string("temp")}) {
+    TSqlStatement st(conn, "SELECT type, sql FROM " + helper.QuoteName(s) +
+                               ".sqlite_master WHERE tbl_name = ?1 COLLATE NOCASE");
+    st.BindText(1, table);
+    while (st.Step()) {
+      const std::string type = AsciiLower(st.Text(0));
+      const std::string sql = AsciiLower(st.Text(1));
+      if (type == "trigger" || type == "view") return true;
+      if (type != "table") continue;
+      if (sql.find("conflict") != std::string::npos || sql.find("virtual") != std::string::npos) return true;
+      found = true;
+    }
+  }
+  return !found;
+}
+
+}  // namespace
+
+void TOneByOneExecutor::PrepareGroup(const std::string& statement) {
+  groupQuery_.reset();
+  groupRows_ = 0;
+  const int count = static_cast<int>(fields_.size());
+  TTableStruct* table = Creator().TableStruct();
+  if (!useTransaction_ || count == 0 || !table || !helper_) return;
+  // 999 parameters is what every build of the engine takes.
+  const int rows = std::min(32, 999 / count);
+  if (rows < 2) return;
+  const std::vector<std::string>& values = Creator().ValueExpressions;
+  if (values.size() != fields_.size()) return;
+  std::string tuple = "(";
+  for (int i = 0; i < count; ++i) {
+    if (values[static_cast<size_t>(i)] != ":" + Creator().GetParamName(i)) return;  // an expression around a value
+    tuple += i ? ",:" : ":";
+    tuple += Creator().GetParamName(i);
+  }
+  tuple += ")";
+  const std::string lower = AsciiLower(Trim(statement));
+  if (lower.rfind("insert", 0) != 0) return;  // an update writes row by row
+  const size_t at = statement.rfind(tuple);
+  if (at == std::string::npos || !Trim(statement.substr(at + tuple.size())).empty()) return;
+  try {
+    if (RowsMayDependOnTheStatement(Connection(), *helper_, table->SchemaName, table->TableName)) return;
+    std::string one = "(";
+    for (int i = 0; i < count; ++i) one += i ? ",?" : "?";
+    one += ")";
+    std::string sql = statement.substr(0, at);
+    for (int r = 0; r < rows; ++r) {
+      if (r) sql += ",";
+      sql += one;
+    }
+    auto query = std::make_unique<TUniQuery>(&Connection());
+    query->SetSQL(sql);
+    query->Prepare();
+    groupQuery_ = std::move(query);
+    groupRows_ = rows;
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("TOneByOneExecutor.Prepare: rows are written one by one: ") + e.what());
+  }
+}
+
+int TOneByOneExecutor::GroupRows(int64_t rowIndex) const {
+  if (groupRows_ == 0) return 0;
+  // Commits stay where a row-by-row run makes them: after every BatchSize-th row.
+  if (BatchSize > 0 && rowIndex % BatchSize + groupRows_ > BatchSize) return 0;
+  return groupRows_;
+}
+
+bool TOneByOneExecutor::WriteGroup(int64_t rowIndex, const TConvertedRow* rows, int count, int columns) {
+  if (count != GroupRows(rowIndex) || count == 0 || columns > static_cast<int>(fields_.size())) return false;
+  TUniConnection& conn = Connection();
+  const TabSqlEngineApi& api = *api_;
+  TabSqlStmt* stmt = groupQuery_->Statement();
+  if (!stmt) return false;
+  if (!conn.InTransaction()) conn.StartTransaction();
+  const int width = static_cast<int>(fields_.size());
+  for (int r = 0; r < count; ++r) {
+    const TConvertedValue* values = rows[r].Values;
+    const std::string* texts = rows[r].Texts;
+    const int base = r * width + 1;
+    for (int i = 0; i < width; ++i) {
+      int rc;
+      if (i >= columns) {
+        rc = api.bind_null(stmt, base + i);
+      } else {
+        const TConvertedValue& v = values[i];
+        switch (v.Kind) {
+          case TParam::Kind::Integer: rc = api.bind_int64(stmt, base + i, v.Integer); break;
+          case TParam::Kind::Float: rc = api.bind_double(stmt, base + i, v.Float); break;
+          case TParam::Kind::Text:
+          case TParam::Kind::Blob: {
+            const std::string& t = v.AsGiven ? texts[i] : v.Text;
+            if (t.size() > static_cast<size_t>(INT_MAX)) return false;  // row by row reports it
+            rc = v.Kind == TParam::Kind::Text
+                     ? api.bind_text_static(stmt, base + i, t.data(), static_cast<int>(t.size()))
+                     : api.bind_blob_static(stmt, base + i, t.data(), static_cast<int>(t.size()));
+            break;
+          }
+          default: rc = api.bind_null(stmt, base + i); break;
+        }
+      }
+      if (rc != sqlcode::kOk) return false;
+    }
+  }
+  RowIndex = rowIndex + count - 1;
+  const int rc = api.step(stmt);
+  api.reset(stmt);
+  if (rc != sqlcode::kDone && rc != sqlcode::kRow) {
+    if (!conn.InTransaction() && PendingRows > 0) {
+      // The database rolled back the whole transaction: the rows before the group
+      // are lost, as a failing single row would have found.
+      std::string message = Query->SQL() + "\r\n" + conn.LastErrorText();
+      const bool targetFault = IsTargetFault(conn.LastErrorCode());
+      int64_t lost = PendingRows;
+      PendingRows = 0;
+      throw ETargetFault(message, lost, targetFault ? ETargetFault::crNotSaved : ETargetFault::crRejected);
+    }
+    return false;  // the statement undid its rows: they go one by one
+  }
+  dateText_.clear();
+  PendingRows += count;
+  CommitIfDue(rowIndex + count - 1, BatchSize);
+  return true;
 }
 
 void TOneByOneExecutor::WriteRow(int64_t rowIndex) {

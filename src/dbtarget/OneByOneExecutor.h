@@ -61,6 +61,13 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // The date texts of the row about to be written, for the message of a failing row.
   void SetRowDateText(std::string& dateText) { dateText_.swap(dateText); }
 
+  // Rows of the next WriteGroup for a first row of index rowIndex; 0 when this run
+  // writes row by row (see TDataWriter::GroupRows) or a commit falls inside.
+  int GroupRows(int64_t rowIndex) const;
+  // Binds and writes `count` rows (GroupRows) in one statement and commits when
+  // due after the last; false when the statement failed and kept none of them.
+  bool WriteGroup(int64_t rowIndex, const TConvertedRow* rows, int count, int columns);
+
   // The connection's "UseUnicode" option as read by Prepare. Texts are stored as
   // UTF-8 whatever it says; it only marks text parameters as wide strings.
   bool UseUnicode() const { return useUnicode_; }
@@ -97,13 +104,21 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     return stmt ? stmt : NoStatement();
   }
   [[noreturn]] TabSqlStmt* NoStatement() const;
+  // Prepares the grouped INSERT where writing rows in groups stores exactly what
+  // writing them one by one stores; otherwise groupRows_ stays 0.
+  void PrepareGroup(const std::string& statement);
 
-  std::unique_ptr<TDBHelper> helper_;
+  // Read by the converting thread at every value: not on the line of the row
+  // counters above, which the writing thread changes at every row (see kCacheLine).
+  alignas(kCacheLine) std::unique_ptr<TDBHelper> helper_;
   const TabSqlEngineApi* api_ = nullptr;  // the engine of the prepared statement
   std::string provider_;
   bool useUnicode_ = false;
   bool useTransaction_ = true;
   std::vector<TField> fields_;
+  // The grouped INSERT: groupRows_ rows of the fields' values, parameters in order.
+  std::unique_ptr<TUniQuery> groupQuery_;
+  int groupRows_ = 0;
   // Changed at every row by the writing thread.
   alignas(kCacheLine) uint64_t serial_ = 1;
   std::string dateText_;

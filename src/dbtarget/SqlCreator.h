@@ -23,6 +23,7 @@
 
 #include "core/FieldType.h"
 #include "dbtarget/DataWriter.h"
+#include "platform/CacheLine.h"
 #include "values/DateTimeUtil.h"
 #include "values/NumberFormatParser.h"
 
@@ -95,7 +96,9 @@ class TSqlCreator {
   std::vector<TKeptDates> DatesKeptAsWritten() const;
   void ForgetDatesKeptAsWritten();
   // A record begins; ForgetRecordDates takes its kept values off the counts again.
-  void BeginRecordDates() { recordKept_.clear(); }
+  void BeginRecordDates() {
+    if (!recordKept_.empty()) recordKept_.clear();  // no store at every row (see recordKept_)
+  }
   void ForgetRecordDates();
   // Value as a date and time; a field without a date format gets the format
   // detected from this value, kept for the rest of the run.
@@ -185,7 +188,9 @@ class TSqlCreator {
   std::string helperKind_;
   TNumberFormatParser numberParser_;
   std::vector<TFieldInfo> info_;
-  std::vector<size_t> recordKept_;  // fields of the current record with a kept date
+  // Fields of the current record with a kept date: the writing thread's, while the
+  // converting one reads the field settings above (see kCacheLine).
+  alignas(kCacheLine) std::vector<size_t> recordKept_;
 };
 
 }  // namespace tabulon

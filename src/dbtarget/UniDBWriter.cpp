@@ -73,6 +73,16 @@ void TUniDBWriter::SetRowNotes(std::string& notes) {
   if (oneByOne_) oneByOne_->SetRowDateText(notes);
 }
 
+int TUniDBWriter::GroupRows() const { return oneByOne_ ? oneByOne_->GroupRows(counter_) : 0; }
+
+bool TUniDBWriter::WriteGroup(const TConvertedRow* rows, int count, int columns) {
+  if (!oneByOne_ || count <= 0) return false;
+  creator_.BeginRecordDates();
+  if (!oneByOne_->WriteGroup(counter_, rows, count, columns)) return false;
+  counter_ += count;
+  return true;
+}
+
 void TUniDBWriter::ClearTable() {
   TUniConnection& conn = *Connection();
   std::string truncate = creator_.GetTruncateSql();

@@ -43,6 +43,8 @@ class TUniDBWriter : public TDBWriter {
   void SetConvertedValue(int fieldIndex, const TConvertedValue& value, const std::string& text) override;
   void SetConvertedValues(const TConvertedValue* values, const std::string* texts, int count, int& failedAt) override;
   void SetRowNotes(std::string& notes) override;
+  int GroupRows() const override;
+  bool WriteGroup(const TConvertedRow* rows, int count, int columns) override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;
 

@@ -142,6 +142,9 @@ struct TGridDataConverter::TAheadRow {
   std::string Notes;
   int FailedAt = -1;  // the column that could not be read or converted
   bool ReadFailed = false;
+  // Converted, nothing failed, logged or noted, no date kept as written: the row
+  // may be written in a group with its neighbours.
+  bool Plain = false;
   std::string Error;
   size_t BadCount = 0;  // values the rejected-rows copy has
   std::string BadError;
@@ -184,9 +187,15 @@ class TGridDataConverter::TReadAhead {
     }
     return current_->Rows[next_++];
   }
+  // Rows of the batch after the one NextRow gave last, ready without waiting.
+  size_t Ready() const { return current_ ? current_->Count - next_ : 0; }
+  // The k-th of those (0: the next).
+  TAheadRow& Ahead(size_t k) { return current_->Rows[next_ + k]; }
 
  private:
-  struct TBatch {
+  // Lines of its own: the reading thread counts rows into one batch while the
+  // loop reads the count of another (see kCacheLine).
+  struct alignas(kCacheLine) TBatch {
     std::vector<TAheadRow> Rows;
     size_t Count = 0;
     int64_t RecordCount = -1;
@@ -226,6 +235,7 @@ class TGridDataConverter::TReadAhead {
           if (b->Rows.size() <= b->Count) b->Rows.emplace_back();
           TAheadRow& row = b->Rows[b->Count++];
           row.Kind = TAheadRow::rkRow;
+          row.Plain = false;
           row.Before.Lines.clear();
           row.Logs.Lines.clear();
           TLogCapture::Install(&row.Before);
@@ -272,16 +282,19 @@ class TGridDataConverter::TReadAhead {
     }
   }
 
+  // Set before the reading thread starts.
   TGridDataConverter& owner_;
   bool convert_ = false;
-  int64_t rowIndex_ = 0;
+  // Changed by the reading thread at every row.
+  alignas(kCacheLine) int64_t rowIndex_ = 0;
   TBatch batches_[kBatches];
-  std::mutex lock_;
+  alignas(kCacheLine) std::mutex lock_;
   std::condition_variable changed_;
   std::deque<TBatch*> free_, full_;
   bool stop_ = false;
   bool producerWaits_ = false, consumerWaits_ = false;  // guarded by lock_
-  TBatch* current_ = nullptr;
+  // Changed by the loop at every row.
+  alignas(kCacheLine) TBatch* current_ = nullptr;
   size_t next_ = 0;
   std::thread thread_;
 };
@@ -416,9 +429,7 @@ void TGridDataConverter::RunLoop() {
   TReadAhead ahead(*this);
   dataIndex_ = 0;
   step_ = "HasNext";
-  for (;;) {
-    TAheadRow& row = ahead.NextRow();
-    if (!row.Before.Empty()) row.Before.Replay();
+  auto takePlace = [this](TAheadRow& row) {
     aheadIndex_ = row.Index;
     aheadWord_ = row.PositionWord;
     aheadNumber_ = row.PositionNumber;
@@ -426,6 +437,12 @@ void TGridDataConverter::RunLoop() {
     aheadPadded_ = row.Padded;
     aheadExtra_ = row.Extra;
     aheadRow_ = &row;
+  };
+  std::vector<TConvertedRow> group;
+  for (;;) {
+    TAheadRow& row = ahead.NextRow();
+    if (!row.Before.Empty()) row.Before.Replay();
+    takePlace(row);
     if (row.Kind == TAheadRow::rkCrash) std::rethrow_exception(row.Crash);
     if (row.Kind == TAheadRow::rkFault) {
       faulted_ = true;
@@ -434,6 +451,42 @@ void TGridDataConverter::RunLoop() {
     }
     if (row.Kind == TAheadRow::rkEnd || ShouldStop()) break;
     step_ = "ConvertOneRecord";
+    // A run of plain rows goes to the target in one statement; rows it refuses
+    // come again one by one below, which reports each where it fails.
+    const size_t count = row.Plain ? static_cast<size_t>(writer_->GroupRows()) : 0;
+    if (count > 1 && ahead.Ready() >= count - 1) {
+      group.clear();
+      group.push_back({row.Values.data(), row.Texts.data()});
+      for (size_t k = 0; k + 1 < count; ++k) {
+        TAheadRow& next = ahead.Ahead(k);
+        if (next.Kind != TAheadRow::rkRow || !next.Plain) break;
+        group.push_back({next.Values.data(), next.Texts.data()});
+      }
+      if (group.size() == count) {
+        const bool firstUnsaved = writer_->UnsavedRows() == 0;
+        bool written = false;
+        try {
+          written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
+        } catch (const ETargetFault& fault) {
+          TargetFault(fault, true);
+          break;
+        } catch (const std::exception& e) {
+          TLog::Global().Debug(std::string("TGridDataConverter.ConvertOneRecord DataWriter.WriteGroup ") + e.what());
+        }
+        if (written) {
+          if (firstUnsaved) firstUnsaved_ = Position();
+          for (size_t k = 0;; ++k) {
+            ++written_;
+            AfterRow();
+            ++dataIndex_;
+            if (k + 1 == count) break;
+            takePlace(ahead.NextRow());
+          }
+          step_ = "HasNext";
+          continue;
+        }
+      }
+    }
     ConvertAheadRow(row);
     if (!AfterRow()) break;
     step_ = "Next";
@@ -450,6 +503,7 @@ void TGridDataConverter::ReadAheadRow(TAheadRow& row, int64_t& rowIndex, bool co
   row.Notes.clear();
   row.FailedAt = -1;
   row.ReadFailed = false;
+  row.Plain = false;
   for (size_t i = 0; i < n; ++i) {
     const int col = static_cast<int>(i);
     try {
@@ -474,6 +528,10 @@ void TGridDataConverter::ReadAheadRow(TAheadRow& row, int64_t& rowIndex, bool co
     }
   }
   ++rowIndex;  // this row reaches Write
+  if (!convert || !row.Notes.empty() || !row.Before.Empty() || !row.Logs.Empty()) return;
+  for (size_t i = 0; i < n; ++i)
+    if (row.Values[i].KeptDate) return;
+  row.Plain = true;
 }
 
 // The rejected-rows file takes the reader's own values of the row (ColumnValue).

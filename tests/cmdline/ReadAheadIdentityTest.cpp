@@ -2,7 +2,8 @@
 // and the same log whether rows are read ahead on a thread of their own
 // (TABULON_OVERLAP=1) or by the loop itself (TABULON_OVERLAP=0): narrow typed
 // rows, messy multi-line quoted values, failing rows with an error limit, and a
-// folder of files into one table.
+// folder of files into one table, and targets where a failing row keeps the rows
+// before it in the same statement.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -55,12 +56,16 @@ std::string Rows(int n, const std::function<std::string(int)>& row) {
   return text;
 }
 
+const char* const kTable =
+    "create table t (id integer primary key, name text, born date, amount real, flag integer, note text)";
+
 struct TCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;
   std::string keys;
   bool folder = false;
   std::string arg;  // one more command-line argument
+  std::string table = kTable;
 };
 
 struct TOutcome {
@@ -76,7 +81,7 @@ class ReadAheadIdentityTest : public ::testing::Test {
     ::mkdir((sub + "/in").c_str(), 0700);
     for (const auto& [name, bytes] : c.files) dir.Write(std::string(ahead ? "ahead" : "inline") + "/in/" + name, bytes);
     std::string db = sub + "/t.db";
-    test::Exec(db, "create table t (id integer primary key, name text, born date, amount real, flag integer, note text)");
+    test::Exec(db, c.table);
     std::string keys = std::string("[Load]\r\n") +
                        (c.folder ? "ConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDataFolder=" + sub +
                                        "/in\r\nFilter=*.csv\r\n"
@@ -134,6 +139,16 @@ TEST_F(ReadAheadIdentityTest, SameRowsRejectedRowsAndLogWithAndWithoutReadingAhe
         {"b.csv", Rows(3, [](int i) { return std::to_string(i) + ",dup,01.01.2000,1,1,n"; })},  // keys taken by a.csv
         {"c.csv", Rows(1200, [](int i) { return Narrow(i + 2000); })}},
        "ErrorsToAllow=0\r\n", true, ""},
+      // Where a failing row keeps the rows before it in its statement, rows are
+      // written one statement each, whether read ahead or not.
+      {"a key that keeps a failing statement's earlier rows",
+       {{"k.csv", Rows(2000, [](int i) { return Narrow(i % 300 == 0 ? i - 1 : i); })}}, "ErrorsToAllow=0\r\n", false,
+       "", "create table t (id integer primary key on conflict fail, name text, born date, amount real, flag integer, "
+           "note text)"},
+      {"a trigger failing some rows",
+       {{"g.csv", Rows(2000, Narrow)}}, "ErrorsToAllow=0\r\n", false, "",
+       std::string(kTable) + "; create trigger tr before insert on t when new.id % 97 = 0 "
+                             "begin select raise(fail, 'no multiples of 97'); end"},
   };
   for (const TCase& c : cases) {
     TOutcome inlineRun = Run(c, false);

@@ -73,6 +73,28 @@ class DBWriterTest : public ::testing::Test {
     return errors;
   }
 
+  // Rows converted as the reading thread converts them, then written by one
+  // WriteGroup; answers what it answered.
+  bool WriteGroup(const TRows& rows) {
+    std::vector<std::vector<TConvertedValue>> values(rows.size());
+    std::vector<TConvertedRow> group;
+    std::string notes;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      values[r].resize(rows[r].size());
+      for (size_t i = 0; i < rows[r].size(); ++i)
+        writer.ConvertValue(writer.NextRowIndex() + static_cast<int64_t>(r), static_cast<int>(i), rows[r][i],
+                            values[r][i], notes);
+      group.push_back({values[r].data(), rows[r].data()});
+    }
+    return writer.WriteGroup(group.data(), static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+  }
+  // n rows of (id, text) with ids from `first`.
+  static TRows Numbered(int first, int n) {
+    TRows rows;
+    for (int i = first; i < first + n; ++i) rows.push_back({std::to_string(i), "row " + std::to_string(i)});
+    return rows;
+  }
+
   // Rows of a query as texts ("<null>" for NULL).
   TRows Select(const std::string& sql, TUniConnection* conn = nullptr) {
     TUniQuery q(conn ? conn : &Conn());
@@ -632,6 +654,140 @@ TEST_F(DBWriterTest, AValueFailingHalfWayLeavesNothingForTheNextRow) {
     writer.AfterWork();
     EXPECT_EQ(Select("select n, s from t order by n"), (TRows{{"1", "one"}, {"3", "<null>"}})) << strategy;
   }
+}
+
+// One INSERT of many rows costs SQLite far less than one per row; it is used only
+// where it stores exactly what row-by-row statements store.
+TEST_F(DBWriterTest, GroupsOnlyWhereOneStatementStoresWhatRowByRowStores) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> sql;  // run after the table t (id, s) is made
+    const char* mode;
+    int rows;  // GroupRows expected
+  };
+  const TCase cases[] = {
+      {"append", {}, "Append", 32},
+      {"replace", {}, "Replace", 32},
+      {"upsert", {}, "Upsert", 32},
+      {"update: one row per statement", {}, "Update", 0},
+      {"a failing key keeps the statement's earlier rows",
+       {"drop table t", "create table t (id integer primary key on conflict fail, s text)"}, "Append", 0},
+      {"a trigger", {"create trigger tr after insert on t begin select 1; end"}, "Append", 0},
+      {"a temporary trigger", {"create temp trigger tr after insert on main.t begin select 1; end"}, "Append", 0},
+      {"foreign keys checked at the end of the statement", {"pragma foreign_keys = on"}, "Append", 0},
+  };
+  for (const TCase& c : cases) {
+    Exec("drop trigger if exists tr");
+    Exec("drop table if exists t");
+    Exec("pragma foreign_keys = off");
+    Exec("create table t (id integer primary key, s text)");
+    for (const std::string& sql : c.sql) Exec(sql);
+    Struct("t", c.mode, "id");
+    writer.BeforeWork();
+    EXPECT_EQ(writer.GroupRows(), c.rows) << c.name;
+    if (c.rows > 0) {
+      EXPECT_TRUE(WriteGroup(Numbered(1, c.rows))) << c.name;
+      EXPECT_EQ(writer.NextRowIndex(), c.rows) << c.name;
+    } else {
+      EXPECT_FALSE(WriteGroup(Numbered(1, 2))) << c.name;
+      EXPECT_EQ(writer.NextRowIndex(), 0) << c.name;
+    }
+    writer.AfterWork();
+    EXPECT_EQ(CommittedCount("t"), c.rows) << c.name;
+  }
+  Exec("pragma foreign_keys = off");
+
+  // Forty fields: 999 parameters take 24 rows.
+  std::string columns = "c0 integer";
+  for (int i = 1; i < 40; ++i) columns += ", c" + std::to_string(i) + " text";
+  Exec("create table w (" + columns + ")");
+  Struct("w", "Append");
+  writer.BeforeWork();
+  EXPECT_EQ(writer.GroupRows(), 24);
+  writer.AfterWork();
+}
+
+TEST_F(DBWriterTest, AGroupStoresItsRowsAsRowByRowAndARefusedGroupKeepsNone) {
+  Exec("create table t (id integer primary key, s text, d date, f real, n integer, b blob)");
+  Struct("t", "Append");
+  ts.DateFormats.Put("d", "dd.mm.yyyy");
+  SetRunCommitCount(64);
+  writer.BeforeWork();
+  ASSERT_EQ(writer.GroupRows(), 32);
+  TRows rows = {{"1", "Ann", "31.12.2020", "1.5", "7", "raw"}, {"2", "", "", "-", " 12 ", ""},
+                {"3", "K\xC3\xB6ln", "01.02.1990", "12.345", "(5)", "x"}};
+  for (int i = 4; i <= 32; ++i) rows.push_back({std::to_string(i), "r", "01.01.2000", "0.5", "1", "b"});
+  ASSERT_TRUE(WriteGroup(rows));
+  EXPECT_EQ(writer.UnsavedRows(), 32);
+  EXPECT_EQ(CommittedCount("t"), 0);
+  // The same rows one by one into a second table: the same values and types.
+  std::string asRows = "select id, typeof(s), s, typeof(d), d, typeof(f), f, typeof(n), n, typeof(b), b from ";
+  TRows grouped = Select(asRows + "t order by id");
+  ASSERT_EQ(grouped.size(), 32u);
+  EXPECT_EQ(grouped[0], (std::vector<std::string>{"1", "text", "Ann", "text", "2020-12-31", "real", "1.5", "integer",
+                                                  "7", "blob", "raw"}));
+  EXPECT_EQ(grouped[1], (std::vector<std::string>{"2", "text", "", "null", "<null>", "null", "<null>", "integer",
+                                                  "12", "blob", ""}));
+  EXPECT_EQ(grouped[2][8], "-5");
+
+  // A group with a key taken: refused whole, nothing of it stays, the run goes on.
+  TRows clash = Numbered(33, 32);
+  clash[20][0] = "5";
+  EXPECT_FALSE(WriteGroup(clash));
+  EXPECT_EQ(Select("select count(*) from t")[0][0], "32");
+  EXPECT_EQ(writer.NextRowIndex(), 32);
+  EXPECT_EQ(writer.UnsavedRows(), 32);
+  EXPECT_TRUE(Conn().InTransaction());
+  // The 64th row commits, as it does row by row.
+  ASSERT_TRUE(WriteGroup(Numbered(33, 32)));
+  EXPECT_EQ(CommittedCount("t"), 64);
+  EXPECT_EQ(writer.UnsavedRows(), 0);
+  // A group never holds a commit point: 32 rows from the 113th would cross the 128th.
+  Write(Numbered(65, 48), false);
+  EXPECT_EQ(writer.GroupRows(), 0);
+  Write(Numbered(113, 16), false);
+  EXPECT_EQ(CommittedCount("t"), 128);
+  EXPECT_EQ(writer.GroupRows(), 32);
+  writer.AfterWork();
+
+  // Rows of one by one and of groups read back the same.
+  Exec("create table u (id integer primary key, s text, d date, f real, n integer, b blob)");
+  Struct("u", "Append");
+  ts.DateFormats.Put("d", "dd.mm.yyyy");
+  writer.BeforeWork();
+  Write(rows);
+  EXPECT_EQ(Select(asRows + "u order by id"), grouped);
+}
+
+TEST_F(DBWriterTest, AFullDatabaseFailingAGroupLosesTheOpenBatchAndSaysSo) {
+  Exec("create table t (id integer, s text)");
+  Struct("t", "Append");
+  writer.BeforeWork();
+  int64_t pages = std::stoll(Select("pragma page_count")[0][0]);
+  Exec("pragma max_page_count = " + std::to_string(pages + 100));
+  const std::string filler(200, 'x');
+  int64_t written = 0;
+  bool faulted = false;
+  for (int g = 0; g < 200 && !faulted; ++g) {
+    if (writer.GroupRows() == 0) {  // the rows up to a commit go one by one
+      Write({{std::to_string(written + 1), filler}}, false);
+      ++written;
+      continue;
+    }
+    TRows rows;
+    for (int i = 0; i < 32; ++i) rows.push_back({std::to_string(written + i + 1), filler});
+    try {
+      if (WriteGroup(rows)) written += 32;
+    } catch (const ETargetFault& f) {
+      faulted = true;
+      EXPECT_NE(std::string(f.what()).find("database or disk is full"), std::string::npos) << f.what();
+      EXPECT_EQ(f.RowsNotSaved, written % 1000);
+    }
+  }
+  ASSERT_TRUE(faulted);
+  ASSERT_GT(written, 1000);
+  writer.AfterWork();
+  EXPECT_EQ(CommittedCount("t"), written - written % 1000);
 }
 
 }  // namespace
