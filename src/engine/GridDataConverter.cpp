@@ -439,6 +439,7 @@ void TGridDataConverter::RunLoop() {
     aheadRow_ = &row;
   };
   std::vector<TConvertedRow> group;
+  size_t oneByOne = 0;  // rows of a refused group still to write one by one
   for (;;) {
     TAheadRow& row = ahead.NextRow();
     if (!row.Before.Empty()) row.Before.Replay();
@@ -453,7 +454,8 @@ void TGridDataConverter::RunLoop() {
     step_ = "ConvertOneRecord";
     // A run of plain rows goes to the target in one statement; rows it refuses
     // come again one by one below, which reports each where it fails.
-    const size_t count = row.Plain ? static_cast<size_t>(writer_->GroupRows()) : 0;
+    const size_t count = row.Plain && oneByOne == 0 ? static_cast<size_t>(writer_->GroupRows()) : 0;
+    if (oneByOne > 0) --oneByOne;
     if (count > 1 && ahead.Ready() >= count - 1) {
       group.clear();
       group.push_back({row.Values.data(), row.Texts.data()});
@@ -485,6 +487,7 @@ void TGridDataConverter::RunLoop() {
           step_ = "HasNext";
           continue;
         }
+        oneByOne = count - 1;  // not offered again row after row
       }
     }
     ConvertAheadRow(row);
