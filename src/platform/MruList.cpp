@@ -26,8 +26,11 @@ void TMruList::Store(const std::vector<std::string>& items) {
     TUserStore& store = TUserStore::Default();
     for (size_t i = 0; i < capacity_; ++i) {
       std::string name = "Item" + std::to_string(i);
-      if (i < items.size())
-        store.WriteValue(key_, name, items[i]);
+      // Each write rewrites the store's file: a run of a session that is already
+      // first in the list writes nothing.
+      if (i < items.size()) {
+        if (store.ReadValue(key_, name) != items[i]) store.WriteValue(key_, name, items[i]);
+      }
       else if (store.ValueExists(key_, name))
         store.DeleteValue(key_, name);
     }

@@ -1,6 +1,9 @@
 #include "platform/MruList.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/UserStore.h"
 
 namespace tabulon {
 namespace {
@@ -19,6 +22,23 @@ TEST(MruList, NewestFirstNoDuplicatesTenAtMost) {
   // Another list object over the same key sees the same entries.
   EXPECT_EQ(TMruList("Software\\Quillbrook\\Tabulon\\TestSessionList").Items()[0], "/s/5.ldr");
   EXPECT_TRUE(TMruList().Items().empty());
+}
+
+// Every run of a session adds it to its list: a run of the session already first
+// leaves the store's file alone (it is rewritten whole for each changed entry).
+TEST(MruList, AddingTheFirstNameAgainWritesNothing) {
+  TMruList list("Software\\Quillbrook\\Tabulon\\TestUnchangedList");
+  list.Add("/s/a.ldr");
+  list.Add("/s/b.ldr");
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(TUserStore::Default().FileName().c_str(), &before), 0);
+  list.Add("/s/b.ldr");
+  ASSERT_EQ(::stat(TUserStore::Default().FileName().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // a rewrite renames a new file into place
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/s/b.ldr", "/s/a.ldr"}));
+  list.Add("/s/a.ldr");
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/s/a.ldr", "/s/b.ldr"}));
 }
 
 }  // namespace
