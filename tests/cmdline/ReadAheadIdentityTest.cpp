@@ -87,8 +87,9 @@ class ReadAheadIdentityTest : public ::testing::Test {
                                        "/in\r\nFilter=*.csv\r\n"
                                  : "ConvertType=TxtToTable\r\nSourceType=Txt\r\nSourceFile=" + sub + "/in/" +
                                        c.files[0].first + "\r\n") +
-                       "DestType=Table\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\nDestTable=t\r\n"
-                       "LoadType=0\r\nDestFields=id#integer##|name#text##|born#date#dd.mm.yyyy#|amount#real##|"
+                       "DestType=Table\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\nDestTable=t\r\n" +
+                       (c.keys.find("LoadType=") == std::string::npos ? "LoadType=0\r\n" : "") +
+                       "DestFields=id#integer##|name#text##|born#date#dd.mm.yyyy#|amount#real##|"
                        "flag#integer##|note#text##\r\n" + c.keys;
     std::string session = dir.Write(std::string(ahead ? "ahead" : "inline") + (c.folder ? "/s.ldm" : "/s.ldr"), keys);
     std::string log = sub + "/run.log";
@@ -145,6 +146,9 @@ TEST_F(ReadAheadIdentityTest, SameRowsRejectedRowsAndLogWithAndWithoutReadingAhe
        {{"k.csv", Rows(2000, [](int i) { return Narrow(i % 300 == 0 ? i - 1 : i); })}}, "ErrorsToAllow=0\r\n", false,
        "", "create table t (id integer primary key on conflict fail, name text, born date, amount real, flag integer, "
            "note text)"},
+      {"upsert, keys repeated within the file and within one statement's rows",
+       {{"u.csv", Rows(3000, [](int i) { return Narrow(i % 7 == 0 ? i - 3 : (i % 500 == 0 ? 1 : i)); })}},
+       "LoadType=3\r\nUpdateKey=id\r\nErrorsToAllow=0\r\n", false, ""},
       {"a trigger failing some rows",
        {{"g.csv", Rows(2000, Narrow)}}, "ErrorsToAllow=0\r\n", false, "",
        std::string(kTable) + "; create trigger tr before insert on t when new.id % 97 = 0 "
