@@ -137,6 +137,22 @@ void TTxtReader::Next() {
 bool TTxtReader::ReadRecord() {
   bool fresh = true;
   const size_t width = columnCountOption_ > 0 ? static_cast<size_t>(columnCountOption_) : 0;
+  size_t quotes = 0;     // quote marks in the lines of the record so far
+  bool unsplit = false;  // recordText_ has lines the last split did not see
+  auto split = [this](std::string_view record) {
+    if (recordsRead_ == 0 && !brackets_) {
+      std::string inner = TextBetween(record, "[", "]");
+      if (!inner.empty() && dateDetector_->DetectFormat(inner) == "dd/mon/yyyy:hh24:mi:ss TZR") brackets_ = true;
+    }
+    if (brackets_ && !quoteUtf8_.empty()) {
+      std::string text(record);
+      ApplyBrackets(text);
+      parser_.ParseView(text);
+    } else {
+      parser_.ParseView(record);
+    }
+    parser_.TakeValues(values_);
+  };
   while (true) {
     if (!lines_->HasMoreLines()) {  // cut short by the end: the last parse stands
       if (!fresh) ++recordsRead_;
@@ -146,13 +162,23 @@ bool TTxtReader::ReadRecord() {
     lines_->ReadLine();
     const std::string_view line = lines_->CurrentLineView();
     if (IsBlankLine(line)) {
-      if (!lines_->HasMoreLines()) {
+      if (lines_->HasMoreLines()) continue;
+      if (fresh) {
         end_ = true;
         ++recordsRead_;
-        if (fresh) values_.clear();
+        values_.clear();
         return false;
       }
-      continue;
+      // Blank lines up to the end after a record begun: it ends as it would at
+      // the end of the file (it was dropped).
+      if (unsplit) split(recordText_);
+      ++recordsRead_;
+      if (!quoteUtf8_.empty() && quotes % 2 == 1) return false;  // cut short: it stands as split
+      if (values_.size() < width) {
+        values_.resize(width);
+        paddedRows_ += !(HasHeader() && recordsRead_ == 1);
+      }
+      return true;
     }
     std::string_view record;
     if (!multiLine_) {
@@ -167,18 +193,18 @@ bool TTxtReader::ReadRecord() {
       record = recordText_;
     }
     fresh = false;
-    if (recordsRead_ == 0 && !brackets_) {
-      std::string inner = TextBetween(record, "[", "]");
-      if (!inner.empty() && dateDetector_->DetectFormat(inner) == "dd/mon/yyyy:hh24:mi:ss TZR") brackets_ = true;
+    if (multiLine_ && !quoteUtf8_.empty()) {
+      quotes += CountQuotes(line, quoteUtf8_);
+      // Inside an open quote with lines to come, the record goes on: it is split
+      // once it is whole, not again at every line (a value of many lines took
+      // time by the square of its lines).
+      if (quotes % 2 == 1 && lines_->HasMoreLines()) {
+        unsplit = true;
+        continue;
+      }
     }
-    if (brackets_ && !quoteUtf8_.empty()) {
-      std::string text(record);
-      ApplyBrackets(text);
-      parser_.ParseView(text);
-    } else {
-      parser_.ParseView(record);
-    }
-    parser_.TakeValues(values_);
+    split(record);
+    unsplit = false;
 
     bool complete;
     // The header sets the width; only data records are counted as padded or long.
@@ -189,7 +215,7 @@ bool TTxtReader::ReadRecord() {
         paddedRows_ += data;
       }
       complete = true;
-    } else if (!quoteUtf8_.empty() && CountQuotes(record, quoteUtf8_) % 2 == 1) {
+    } else if (!quoteUtf8_.empty() && quotes % 2 == 1) {
       complete = false;
     } else if (values_.size() >= width) {
       complete = true;

@@ -214,6 +214,11 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
       // The quote makes the last line one value: a row that cannot be converted.
       {"unterminated quote at the end", Rows(5) + "\"6,x,1990-01-01\r\n", {"SourceMultiLine=-1"}, "", {}, 0, 1,
        "Set Value Error, at  Line 7", 6},
+      // Blank lines up to the end do not drop the record before them.
+      {"unterminated quote, then blank lines", Rows(5) + "\"6,x,1990-01-01\r\n\r\n\r\n", {"SourceMultiLine=-1"}, "",
+       {}, 0, 1, "Set Value Error, at  Line 7", 6},
+      {"short last row, then a blank line", Rows(5) + "6,Name 6\r\n\r\n", {"SourceMultiLine=-1"}, "", {}, 0, 0,
+       "6 records", 6},
       {"stray quotes", Rows(4, "\r\n", [](int i) { return i == 2 ? "2,\"x\"junk,1990-01-01" : i == 3 ? "3,p\"q,1990-01-01" : ""; }),
        {"SourceMultiLine=-1"}, "", {}, 0, 0, "3 records", 3},  // p"q opens a value that runs to the end
       {"rows breaking a constraint",

@@ -120,12 +120,20 @@ class TReference {
       }
       const std::string& line = lines_[pos_++];
       if (Blank(line)) {
-        if (!More()) {
+        if (More()) continue;
+        if (fresh) {
           end_ = true;
           ++read_;
           return false;
         }
-        continue;
+        // Blank lines up to the end: the record begun ends as at the end of the file.
+        ++read_;
+        size_t open = 0;
+        if (o_.quote)
+          for (char c : text) open += c == o_.quote;
+        if (o_.multiLine && open % 2) return false;
+        if (values_.size() < width) values_.resize(width);
+        return true;
       }
       text = fresh ? line : text + "\r\n" + line;
       fresh = false;

@@ -97,6 +97,12 @@ TEST(TxtReader, RecordShapes) {
       {"no line end at the end", "a,b\n1,2", {.header = true}, {"a", "b"}, {{"1", "2"}}},
       {"unterminated quote at the end of the file", "a,b\n1,\"open\n", {.header = true, .multiLine = true},
        {"a", "b"}, {{"1", "open"}}},
+      {"unterminated quote, then blank lines to the end", "a,b\n1,\"open\nmore\n\n\n",
+       {.header = true, .multiLine = true}, {"a", "b"}, {{"1", "open\r\nmore"}}},
+      {"short last row, then a blank line", "a,b,c\n1,2\n\n", {.header = true, .multiLine = true},
+       {"a", "b", "c"}, {{"1", "2", ""}}},
+      {"a value of many lines, quotes closed and opened on one line", "a,b\n\"l1\nl2\",\"p\nq\nr\"\n3,4\n",
+       {.header = true, .multiLine = true}, {"a", "b"}, {{"l1\r\nl2", "p\r\nq\r\nr"}, {"3", "4"}}},
   };
   for (const auto& c : cases) {
     TTempDir dir;
