@@ -39,6 +39,10 @@ class TDestOptions : public TDataConvertModel {
   bool SharedTarget = false;
   bool FirstItem = false;
   bool LastItem = false;
+  // A shared target's writer is prepared and its work begun by the first item
+  // that gets that far (the first item may fail before it), and finished by the
+  // last item or, when that one fails first, by the run.
+  bool SharedTargetOpen = false;
 
   // Compares the three mapping texts.
   bool SameAs(const TDataConvertModel& other) const override;

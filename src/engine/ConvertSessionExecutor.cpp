@@ -4,6 +4,8 @@
 
 #include "core/AppGlobals.h"
 #include "core/ErrorReport.h"
+#include "dbtarget/DataWriter.h"
+#include "dbtarget/DestOptions.h"
 #include "log/Log.h"
 #include "log/LogUtil.h"
 #include "platform/Errors.h"
@@ -251,6 +253,7 @@ void TConvertSessionExecutor::Convert() {
     }
     ItemDone(std::move(r));
   }
+  FinishOpenTarget();
   Stopped = false;
   Output("Total Convert Records: " + std::to_string(totalConverted_));
   Output("End Convert");
@@ -273,6 +276,39 @@ void TConvertSessionExecutor::Convert() {
     Output(e.what());
     TLog::Global().Error(std::string("In AfterConvert, ") + e.what());
   }
+}
+
+// A table the items share is finished by the last item; when that item failed
+// before its end, or the run stopped between items, the rows of the items before
+// it still wait in the open transaction, and closing would undo them.
+void TConvertSessionExecutor::FinishOpenTarget() {
+  TDestOptions& dest = convertSession_->DestSetOptions().DestOptions();
+  if (!dest.SharedTarget || !dest.SharedTargetOpen) return;
+  dest.SharedTargetOpen = false;
+  if (!dest.DataWriter) return;
+  std::string error;
+  int64_t lost = 0;
+  try {
+    dest.DataWriter->AfterWork();
+    return;
+  } catch (const ETargetFault& fault) {
+    error = fault.what();
+    lost = fault.RowsNotSaved;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (lost > 0) {
+    error += "\r\n" + std::to_string(lost) +
+             " rows written since the last commit are not saved: the database undid their transaction.";
+    totalConverted_ -= std::min(totalConverted_, lost);
+  }
+  // Which items' rows were lost is not known: none counts as done (nor is moved away).
+  failed_.insert(failed_.end(), succeeded_.begin(), succeeded_.end());
+  succeeded_.clear();
+  ++hardFailed_;
+  runError_ = error;
+  Output(error);
+  TLog::Global().Error("In TConvertSessionExecutor.FinishOpenTarget, " + error);
 }
 
 void TConvertSessionExecutor::Stop() {

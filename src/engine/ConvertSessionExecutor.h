@@ -85,6 +85,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void ReportItem(const std::string& result);
   void WriteRecentCopy();
   void ItemDone(TItemResult result);
+  void FinishOpenTarget();
 
   TConvertSession* convertSession_ = nullptr;
   TConvertOutputer* convertOutputer_ = nullptr;

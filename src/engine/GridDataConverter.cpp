@@ -321,6 +321,12 @@ void TGridDataConverter::Init() {
   notes_ = TItemNotes();
   ahead_ = false;
   aheadRow_ = nullptr;
+  // Items of a folder run one after another through this converter: when one
+  // fails to prepare, the cleanup must not reach the reader the item before it
+  // had, which preparing has freed.
+  reader_ = nullptr;
+  writer_ = nullptr;
+  badFile_ = nullptr;
   InitStep("ConvertItem.Prepare");
   item_->Prepare();
   InitStep("DataReader");
@@ -359,10 +365,11 @@ void TGridDataConverter::StartConvert() {
   TIterativeConverter::StartConvert();
   TLogger& log = TLog::Global();
   try {
-    const TDestOptions* dest = item_->DestOptions;
-    if (!(dest->SharedTarget && !dest->FirstItem)) {
+    TDestOptions* dest = item_->DestOptions;
+    if (!(dest->SharedTarget && dest->SharedTargetOpen)) {
       log.Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
       writer_->BeforeWork();
+      dest->SharedTargetOpen = dest->SharedTarget;
     }
     writer_->ForgetDatesKeptAsWritten();
     log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
@@ -376,7 +383,7 @@ void TGridDataConverter::StartConvert() {
 }
 
 void TGridDataConverter::EndConvert() {
-  const TDestOptions* dest = item_->DestOptions;
+  TDestOptions* dest = item_->DestOptions;
   // Read ahead, the reader has gone on beyond the row the loop ended at.
   notes_.PaddedRows = ahead_ ? aheadPadded_ : reader_->PaddedRows();
   notes_.ExtraValueRows = ahead_ ? aheadExtra_ : reader_->ExtraValueRows();
@@ -386,6 +393,7 @@ void TGridDataConverter::EndConvert() {
     // committed here, or the closing connection would undo them.
     if (!(dest->SharedTarget && !dest->LastItem) || Stopped) {
       TLog::Global().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+      dest->SharedTargetOpen = false;
       writer_->AfterWork();
     }
     TLog::Global().Debug("TGridDataConverter.EndConvert Done");

@@ -29,7 +29,7 @@ void TConvertItem::Prepare() {
   rowWindow_.reset();
   DataReader = SourceOptions->DataReader();
 
-  if (!(DestOptions->SharedTarget && !DestOptions->FirstItem)) {
+  if (!(DestOptions->SharedTarget && DestOptions->SharedTargetOpen)) {
     Step("DestOptions.PrepareConvert");
     DestOptions->PrepareConvert();
     Step("DestOptions.DataWriter");

@@ -40,6 +40,7 @@ class TNTo1ItemMapOptions : public TItemMapOptions {
     sourceSet_->SelectItem(index);
     TDestOptions& dest = destSet_->DestOptions();
     dest.SharedTarget = true;
+    if (index == 0) dest.SharedTargetOpen = false;
     dest.FirstItem = index == 0;
     dest.LastItem = index + 1 == ItemCount();
   }

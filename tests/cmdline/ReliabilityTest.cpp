@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -121,6 +122,55 @@ TEST_F(ReliabilityTest, WorkspaceGoesOnAfterAVanishedSource) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Query(db, "select count(*) from t"), "7");
   EXPECT_NE(test::ReadAll(dir.File("ws.log")).find("Can not find file: " + gone), std::string::npos);
+}
+
+// A folder into one table: the table is begun by the first file that gets that
+// far and finished by the last one. Files failing before the table is begun, or
+// as the last one, must neither cost the other files their rows nor report rows
+// the table does not hold.
+TEST_F(ReliabilityTest, FolderFilesFailingFirstOrLastLeaveTheOthersStored) {
+  auto rows = [](int first, int count, bool extraColumn = false) {
+    std::string text = extraColumn ? "id,name,born,extra\r\n" : "id,name,born\r\n";
+    for (int i = first; i < first + count; ++i)
+      text += std::to_string(i) + ",n" + std::to_string(i) + ",2001-02-03" + (extraColumn ? ",x" : "") + "\r\n";
+    return text;
+  };
+  // The row window skips 2 rows: a file of 1 row fails as it is prepared, a file of
+  // 4 columns (3 mapped) fails after its window is made.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string ids;                   // the table's ids afterwards
+    std::vector<std::string> failing;  // files reported as failed
+  } cases[] = {
+      {"last file too short", {{"a", rows(1, 5)}, {"b", rows(100, 5)}, {"c", rows(200, 1)}}, "3,4,5,102,103,104", {"c"}},
+      {"first file too short", {{"a", rows(1, 1)}, {"b", rows(100, 5)}, {"c", rows(200, 4)}}, "102,103,104,202,203", {"a"}},
+      {"first unmapped column, then too short",
+       {{"a", rows(1, 5, true)}, {"b", rows(100, 1)}, {"c", rows(200, 4)}}, "202,203", {"a", "b"}},
+      {"too short after a good file", {{"a", rows(1, 5)}, {"b", rows(100, 1)}, {"c", rows(200, 4)}}, "3,4,5,202,203", {"b"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "in" + std::to_string(++n);
+    ::mkdir(dir.File(in).c_str(), 0700);
+    for (const auto& [name, text] : c.files) dir.Write(in + "/" + name + ".csv", text);
+    Exec(db, "delete from t");
+    std::string session = Session(in + ".ldm", "", {"ConvertType=TxtSetToTable", "SourceType=TxtSet", "SourceFile=",
+                                                     "Filter=*.csv", "DataFolder=" + dir.File(in), "LoadRowsType=Part",
+                                                     "SkipRows=2", "LoadRows=10"});
+    std::string log = dir.File(in + ".log");
+    auto r = Tabulon({"session=" + session, "logfile=" + log});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(id) from (select id from t order by id)"), c.ids);
+    std::string text = test::ReadAll(log);
+    EXPECT_EQ(text.find("not prepared"), std::string::npos) << text;
+    for (const auto& [name, body] : c.files) {
+      std::string file = dir.File(in + "/" + name + ".csv");
+      bool fails = std::find(c.failing.begin(), c.failing.end(), name) != c.failing.end();
+      EXPECT_EQ(text.find(file + " → t: failed") != std::string::npos, fails) << name << "\n" << text;
+    }
+  }
 }
 
 TEST_F(ReliabilityTest, BadSessionFilesRunNothing) {

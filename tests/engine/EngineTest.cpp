@@ -372,6 +372,58 @@ TEST_F(EngineTest, FolderIntoOneTableWhoseLastCommitFails) {
   EXPECT_TRUE(executor.SucceededItems().empty());
 }
 
+// The last item commits a table the items share; when the run ends otherwise —
+// stopped between items, or its last item failing before its end — the rows of
+// the earlier items must still be committed, or counted as lost when they fail.
+TEST_F(EngineTest, FolderIntoOneTableEndedWithoutItsLastItemCommits) {
+  ::mkdir(dir.File("in").c_str(), 0700);
+  dir.Write("in/a.csv", "id\n1\n2\n");
+  dir.Write("in/b.csv", "id\n3\n");
+  dir.Write("in/c.csv", "id\n4\n5\n");
+  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
+                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  struct Case {
+    const char* name;
+    bool stopAfterFirst;   // stopped as the first item ends
+    bool lastVanishes;     // the last file is gone when its turn comes
+    bool failFinish;       // the final commit fails
+    size_t rowsKept;
+    int64_t total;
+    size_t failedItems;
+  } cases[] = {
+      {"stopped between items", true, false, false, 2, 2, 0},
+      {"last file gone", false, true, false, 3, 3, 1},
+      {"last file gone, final commit fails", false, true, true, 0, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("in/c.csv", "id\n4\n5\n");
+    auto session = factory.LoadSession(file);
+    auto& writer = static_cast<TMemoryDestOptions&>(session->DestSetOptions().DestOptions()).writer;
+    writer.commitEvery = 100;
+    writer.failFinish = c.failFinish;
+    if (c.lastVanishes) std::remove(dir.File("in/c.csv").c_str());
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    outputer.FileName = dir.File("end.log");
+    std::remove(outputer.FileName.c_str());
+    executor.SetOutputer(&outputer);
+    executor.SetSession(session.get());
+    if (c.stopAfterFirst) executor.OnItemDone = [&](const TItemResult&) { executor.Stop(); };
+    executor.Execute();
+    EXPECT_EQ(writer.afterWork, 1);
+    EXPECT_EQ(writer.rows.size(), c.rowsKept);
+    EXPECT_EQ(executor.TotalConverted(), c.total);
+    EXPECT_EQ(executor.FailedItems().size(), c.failedItems);
+    std::string log = test::ReadAll(outputer.FileName);
+    EXPECT_NE(log.find("] Total Convert Records: " + std::to_string(c.total) + "\r\n"), std::string::npos) << log;
+    if (c.failFinish) {
+      EXPECT_NE(log.find("3 rows written since the last commit are not saved"), std::string::npos) << log;
+      EXPECT_NE(executor.RunError().find("disk I/O error"), std::string::npos);
+    }
+  }
+}
+
 TEST(EngineTexts, ElapsedAndProgressSteps) {
   EXPECT_EQ(ElapsedText(3725000), "01:02:05");
   EXPECT_EQ(ElapsedText(0), "00:00:00");

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -51,12 +52,6 @@ TWorld& World() {
     RunStartupActions();
     auto* w = new TWorld;
     w->sandbox = root + "/s";
-    ForceDirectories(w->sandbox + "/in/sub");
-    WriteFileBytes(w->sandbox + "/d.csv", "id,name,born\r\n1,Ann,1990-01-02\r\n2,Bob,31.12.2001\r\n3,\"C, D\",\r\n");
-    WriteFileBytes(w->sandbox + "/e.txt", "a;b\n1;2\n\n3\n");
-    WriteFileBytes(w->sandbox + "/in/a.csv", "id,name\n10,x\n11,y\n");
-    WriteFileBytes(w->sandbox + "/in/b.csv", "id,name\n12,z\n");
-    WriteFileBytes(w->sandbox + "/in/sub/c.csv", "id,name\n13,w\n");
     w->db = std::make_unique<TDBObjectFactory>("Sqlite");
     TUniConnection& c = w->db->Connection();
     c.Database = ":memory:";
@@ -114,11 +109,26 @@ int64_t Count(TUniConnection& c, const char* table) {
   return q.AsInteger(0);
 }
 
+// Runs leave rejected-rows files, backups and logs among the sources; left
+// there, later folder runs take them in and each input runs slower and depends
+// on the ones before it. Every input starts from the same few files.
+void ResetSandbox(const std::string& sandbox) {
+  std::error_code ignored;
+  std::filesystem::remove_all(sandbox, ignored);
+  ForceDirectories(sandbox + "/in/sub");
+  WriteFileBytes(sandbox + "/d.csv", "id,name,born\r\n1,Ann,1990-01-02\r\n2,Bob,31.12.2001\r\n3,\"C, D\",\r\n");
+  WriteFileBytes(sandbox + "/e.txt", "a;b\n1;2\n\n3\n");
+  WriteFileBytes(sandbox + "/in/a.csv", "id,name\n10,x\n11,y\n");
+  WriteFileBytes(sandbox + "/in/b.csv", "id,name\n12,z\n");
+  WriteFileBytes(sandbox + "/in/sub/c.csv", "id,name\n13,w\n");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorld& w = World();
   if (size < 1) return 0;
+  ResetSandbox(w.sandbox);
   TUniConnection& c = w.db->Connection();
   c.ExecSQL("drop table if exists t");
   c.ExecSQL("drop table if exists u");
