@@ -39,6 +39,12 @@ class EngineTest : public ::testing::Test {
     return dir.Write(name, text);
   }
 
+  // A session importing every CSV of the folder "in" into one in-memory table.
+  std::string FolderSession() {
+    return dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
+                               "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  }
+
   std::unique_ptr<TRun> Run(const std::string& keys, std::function<void(TRun&)> before = nullptr) {
     auto run = std::make_unique<TRun>();
     std::string file = dir.Write("s.mem", "[Load]\nConvertType=TxtToMemTable\nSourceType=Txt\nDestType=MemTable\n"
@@ -323,8 +329,7 @@ TEST_F(EngineTest, FolderOfFilesIntoOneTarget) {
   dir.Write("in/a.csv", "id\n1\n2\n");
   dir.Write("in/b.csv", "id\n3\n");
   dir.Write("in/c.csv", "id\n4\n5\n");
-  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
-                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  std::string file = FolderSession();
   auto session = factory.LoadSession(file);
   std::remove(dir.File("in/b.csv").c_str());  // vanishes after the scan
   TConvertSessionExecutor executor;
@@ -350,8 +355,7 @@ TEST_F(EngineTest, FolderIntoOneTableWhoseLastCommitFails) {
   ::mkdir(dir.File("in").c_str(), 0700);
   dir.Write("in/a.csv", "id\n1\n2\n");
   dir.Write("in/b.csv", "id\n3\n");
-  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
-                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  std::string file = FolderSession();
   auto session = factory.LoadSession(file);
   auto& writer = static_cast<TMemoryDestOptions&>(session->DestSetOptions().DestOptions()).writer;
   writer.commitEvery = 100;
@@ -380,8 +384,7 @@ TEST_F(EngineTest, FolderIntoOneTableEndedWithoutItsLastItemCommits) {
   dir.Write("in/a.csv", "id\n1\n2\n");
   dir.Write("in/b.csv", "id\n3\n");
   dir.Write("in/c.csv", "id\n4\n5\n");
-  std::string file = dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
-                                         "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+  std::string file = FolderSession();
   struct Case {
     const char* name;
     bool stopAfterFirst;   // stopped as the first item ends
