@@ -59,6 +59,10 @@ class TDBLogon : public TObject {
   TUniConnection& Connection() const { return *connection_; }
   TDBLogonOption& LogonOption() const { return *option_; }
   TDBLogonForm* LogonForm() const { return form_.get(); }
+  // Frees the dialog: the desktop calls it before its window system goes, since a
+  // widget outliving the window system crashes on destruction. The next
+  // LogonByDialog makes a new one.
+  void ReleaseLogonForm() { form_.reset(); }
   TUniProvider& Provider() const { return *provider_; }
 
   // Where EnsureConnected reports a failed open (the desktop shows a message box);

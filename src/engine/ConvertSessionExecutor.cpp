@@ -74,6 +74,8 @@ void TConvertSessionExecutor::WriteRecentCopy() {
 }
 
 bool TConvertSessionExecutor::Execute() {
+  // The report at the end speaks of this run only, not of what went wrong before it.
+  ClearErrorLog();
   if (AppIsGUI() && convertSession_) WriteRecentCopy();
   bool ok = false;
   refused_ = false;

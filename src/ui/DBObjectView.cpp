@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,11 +69,15 @@ TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* lblSchema, QComboBox* cb
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  actRefresh_ = make("actRefreshTree", tr("Refresh"), tr("Refresh Object Tree"), &TDBObjectView::Refresh);
-  actCreate_ = make("actCreateTable", tr("Create Table"), tr("Create New Table"), &TDBObjectView::CreateTable);
-  actDrop_ = make("actDropTable", tr("Drop Table"), QString(), &TDBObjectView::DropTable);
-  actStruct_ = make("actViewTableStruct", tr("View Table Struct"), QString(), &TDBObjectView::ViewTableStruct);
-  actData_ = make("actViewTableData", tr("View Table Data"), QString(), &TDBObjectView::ViewTableData);
+  actRefresh_ = make("actRefreshTree", tr("&Refresh"), tr("Refresh Object Tree"), &TDBObjectView::Refresh);
+  actCreate_ = make("actCreateTable", tr("&Create Table"), tr("Create New Table"), &TDBObjectView::CreateTable);
+  actDrop_ = make("actDropTable", tr("&Drop Table"), QString(), &TDBObjectView::DropTable);
+  actStruct_ = make("actViewTableStruct", tr("View Table &Struct"), QString(), &TDBObjectView::ViewTableStruct);
+  actData_ = make("actViewTableData", tr("View Table D&ata"), QString(), &TDBObjectView::ViewTableData);
+  // F5 where the tree has the focus: the SQL window takes F5 to run its text.
+  actRefresh_->setShortcut(QKeySequence::Refresh);
+  actRefresh_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  tree->addAction(actRefresh_);
   QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
   menu->insertActions(first, {actRefresh_, actCreate_, actDrop_, actStruct_, actData_});
   if (first) menu->insertSeparator(first);

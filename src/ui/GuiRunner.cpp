@@ -9,6 +9,8 @@
 
 #include "app/Granary.h"
 #include "core/AppGlobals.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "engine/MessagePump.h"
 #include "platform/Display.h"
 #include "platform/Errors.h"
@@ -96,6 +98,10 @@ int RunDesktop(TGranary& app) {
   form.SetOpenOnShow(QString::fromStdString(OpenFileSlot()));
   form.show();
   int code = QApplication::exec();
+  // The application objects outlive this function; widgets they own must go while
+  // the window system still exists.
+  for (TDBObjectFactory* f : {SourceDBObjectFactory(), DestDBObjectFactory()})
+    if (f) f->Logon().ReleaseLogonForm();
   SetMessagePump(nullptr);
   TApp::SetErrorReporter(nullptr);
   return code;

@@ -177,36 +177,36 @@ void TMainForm::BuildLayout() {
 
 void TMainForm::BuildActions() {
   QStyle* s = style();
-  auto* logon = AddAction("actLogon", tr("Logon"), tr("Logon"), [this] { Logon(); });
+  auto* logon = AddAction("actLogon", tr("&Logon"), tr("Logon"), [this] { Logon(); });
   logon->setIcon(s->standardIcon(QStyle::SP_DialogYesButton));
-  auto* logoff = AddAction("actLogoff", tr("Logoff"), tr("Logoff"), [this] { Logoff(); });
+  auto* logoff = AddAction("actLogoff", tr("Log&off"), tr("Logoff"), [this] { Logoff(); });
   logoff->setIcon(s->standardIcon(QStyle::SP_DialogNoButton));
-  auto* query = AddAction("actQuery", tr("Sql Query"), tr("Sql Query"), [this] { manager_->NewQuery(); });
+  auto* query = AddAction("actQuery", tr("&Sql Query"), tr("Sql Query"), [this] { manager_->NewQuery(); });
   query->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-  AddAction("actOpenSql", tr("Open Sql File"), QString(), [this] { OpenSql(); });
-  AddAction("actOpen1To1Session", tr("Load Session - Import From File"), QString(),
+  AddAction("actOpenSql", tr("&Open Sql File"), QString(), [this] { OpenSql(); });
+  AddAction("actOpen1To1Session", tr("Load Session - Import From &File"), QString(),
             [this] { OpenSessionFile(tr("Load File Session(*.ldr)"), "ldr"); });
-  AddAction("actOpenNTo1Session", tr("Load Session - Import From Folder"), QString(),
+  AddAction("actOpenNTo1Session", tr("Load Session - Import From F&older"), QString(),
             [this] { OpenSessionFile(tr("Load Folder Session(*.ldm)"), "ldm"); });
-  auto* exit = AddAction("actExit", tr("Exit"), QString(), [this] { close(); });
+  auto* exit = AddAction("actExit", tr("E&xit"), QString(), [this] { close(); });
   exit->setShortcut(QKeySequence::Quit);
-  AddAction("act1To1", tr("Import From File"), tr("Wizard - Import From File"),
+  AddAction("act1To1", tr("Import From &File"), tr("Wizard - Import From File"),
             [this] { RunImport([this] { ImportFromFile(this); }); });
-  AddAction("actNTo1", tr("Import From Folder"), tr("Wizard - Import From Folder"),
+  AddAction("actNTo1", tr("Import From F&older"), tr("Wizard - Import From Folder"),
             [this] { RunImport([this] { ImportFromFolder(this); }); });
-  AddAction("actDBInfo", tr("Database Information"), QString(), [this] { ShowDatabaseInfo(); });
-  AddAction("actCreateBatchFile", tr("Create Batch File"), QString(), [this] { CreateBatchFile(); });
-  AddAction("actScheduledTasks", tr("Scheduled Tasks"), QString(), [this] { ShowScheduledTasks(); });
-  AddAction("actSettings", tr("Settings"), QString(), [this] { ShowSettings(); });
-  auto* content = AddAction("actContent", tr("Content"), QString(), [this] { ShowContent(); });
+  AddAction("actDBInfo", tr("Database &Information"), QString(), [this] { ShowDatabaseInfo(); });
+  AddAction("actCreateBatchFile", tr("Create &Batch File"), QString(), [this] { CreateBatchFile(); });
+  AddAction("actScheduledTasks", tr("&Scheduled Tasks"), QString(), [this] { ShowScheduledTasks(); });
+  AddAction("actSettings", tr("&Settings"), QString(), [this] { ShowSettings(); });
+  auto* content = AddAction("actContent", tr("&Content"), QString(), [this] { ShowContent(); });
   content->setShortcut(QKeySequence::HelpContents);
-  AddAction("actShowLog", tr("Show Log"), QString(), [this] { ShowLog(); });
-  AddAction("actOpenExceptionFile", tr("Open Exception File"), QString(), [this] { OpenExceptionFile(); });
-  AddAction("actHomepage", tr("Homepage"), QString(), [this] { OpenLink("Homepage"); });
-  AddAction("actSupportEmail", tr("Support Email"), QString(), [this] { OpenLink("SupportEmail"); });
-  AddAction("actCheckUpdate", tr("Check Update"), QString(), [this] { CheckUpdate(); });
-  AddAction("actAbout", tr("About Tabulon"), QString(), [this] { ShowAbout(); });
-  AddAction("actTaskList", tr("Select Task"), tr("Select Task"), [this] { ShowTaskList(); });
+  AddAction("actShowLog", tr("Show &Log"), QString(), [this] { ShowLog(); });
+  AddAction("actOpenExceptionFile", tr("Open &Exception File"), QString(), [this] { OpenExceptionFile(); });
+  AddAction("actHomepage", tr("&Homepage"), QString(), [this] { OpenLink("Homepage"); });
+  AddAction("actSupportEmail", tr("Support E&mail"), QString(), [this] { OpenLink("SupportEmail"); });
+  AddAction("actCheckUpdate", tr("Check &Update"), QString(), [this] { CheckUpdate(); });
+  AddAction("actAbout", tr("&About Tabulon"), QString(), [this] { ShowAbout(); });
+  AddAction("actTaskList", tr("Select &Task"), tr("Select Task"), [this] { ShowTaskList(); });
   findChild<QAction*>("actHomepage")->setVisible(!ConfiguredLink("Homepage").isEmpty());
   findChild<QAction*>("actSupportEmail")->setVisible(!ConfiguredLink("SupportEmail").isEmpty());
 
@@ -261,39 +261,39 @@ void TMainForm::BuildActions() {
 void TMainForm::BuildMenus() {
   auto act = [this](const char* name) { return findChild<QAction*>(name); };
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu(tr("File"));
+  QMenu* file = bar->addMenu(tr("&File"));
   file->setObjectName("mnuFile");
   file->addAction(act("actQuery"));
   file->addAction(act("actOpenSql"));
-  QMenu* load = file->addMenu(tr("Load Session"));
+  QMenu* load = file->addMenu(tr("&Load Session"));
   load->setObjectName("mnuLoadSession");
   load->addAction(act("actOpen1To1Session"));
   load->addAction(act("actOpenNTo1Session"));
   file->addSeparator();
   file->addAction(act("actExit"));
 
-  QMenu* wizard = bar->addMenu(tr("Wizard"));
+  QMenu* wizard = bar->addMenu(tr("&Wizard"));
   wizard->setObjectName("mnuWizard");
   wizard->addAction(act("act1To1"));
   wizard->addAction(act("actNTo1"));
 
-  QMenu* db = bar->addMenu(tr("Database"));
+  QMenu* db = bar->addMenu(tr("&Database"));
   db->setObjectName("mnuDatabase");
   db->addAction(act("actLogon"));
   db->addAction(act("actLogoff"));
   db->addSeparator();
   db->addAction(act("actDBInfo"));
 
-  QMenu* tools = bar->addMenu(tr("Tools"));
+  QMenu* tools = bar->addMenu(tr("&Tools"));
   tools->setObjectName("mnuTools");
   tools->addAction(act("actCreateBatchFile"));
   tools->addAction(act("actScheduledTasks"));
 
-  QMenu* options = bar->addMenu(tr("Options"));
+  QMenu* options = bar->addMenu(tr("O&ptions"));
   options->setObjectName("mnuOptions");
   options->addAction(act("actSettings"));
 
-  windowMenu_ = bar->addMenu(tr("Window"));
+  windowMenu_ = bar->addMenu(tr("W&indow"));
   windowMenu_->setObjectName("mnuWindow");
   QMdiArea* area = workspace_;
   auto addWindow = [this, area](const char* name, const QString& text, void (QMdiArea::*slot)()) {
@@ -302,6 +302,7 @@ void TMainForm::BuildMenus() {
   addWindow("actArrange", tr("&Arrange"), &QMdiArea::tileSubWindows);
   addWindow("actCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
   addWindow("actClose", tr("C&lose"), &QMdiArea::closeActiveSubWindow);
+  findChild<QAction*>("actClose")->setShortcut(QKeySequence::Close);
   windowMenu_->addAction(AddAction("actMinimizeAll", tr("&Minimize All"), QString(), [this] {
     for (QMdiSubWindow* w : workspace_->subWindowList()) w->showMinimized();
   }));
@@ -342,7 +343,7 @@ void TMainForm::BuildMenus() {
     }
   });
 
-  QMenu* help = bar->addMenu(tr("Help"));
+  QMenu* help = bar->addMenu(tr("&Help"));
   help->setObjectName("mnuHelp");
   help->addAction(act("actContent"));
   help->addAction(act("actShowLog"));

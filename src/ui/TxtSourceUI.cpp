@@ -571,6 +571,9 @@ void TTxtSourceController::FileChosen(TObject*) {
   // The item is named after the file; a source that is not the chosen file (the
   // first of a folder) reads it from here on, too.
   if (txt_) txt_->SetSourcePath(name);
+  // A path being typed is no file yet: the page says so in its own line, and
+  // nothing tries to read it (each key would be an error otherwise).
+  if (fileChoice_.FileView() && !fileChoice_.FileView()->FileProblem(Q(name)).isEmpty()) return;
   parse_.SetFile(name);
 }
 

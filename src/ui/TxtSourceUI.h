@@ -102,10 +102,10 @@ class TTxtFileChoiceView : public TDataConvertView {
   QString FileName() const;
   void SetFileName(const QString& name);
   TTxtFileChoiceUIPackage& Package() { return package_; }
-
- private:
   // Why the file cannot be read, in the page's words; empty when it can.
   QString FileProblem(const QString& name) const;
+
+ private:
   TTxtFileChoiceUIPackage& package_;
 };
 

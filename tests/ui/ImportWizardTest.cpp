@@ -20,6 +20,9 @@
 #include "app/GranarySessionObjectFactory.h"
 #include "batch/LogonBatchFileCreator.h"
 #include "core/AppGlobals.h"
+#include "core/ErrorReport.h"
+#include "log/Log.h"
+#include "log/MemoryLogAppender.h"
 #include "dbtarget/CreateTableCommand.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteDBLogonOption.h"
@@ -170,6 +173,7 @@ class ImportWizardTest : public QObject {
   void sessionThatDoesNotLoadShowsNoPage();
   void targetSummaryAndRunPagesByKeyboard();
   void sessionSavedByTheWizardRunsFromItsBatchScriptAndTheCommandLine();
+  void typedPathAndAGoodRunReportNoError();
 };
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
@@ -771,3 +775,33 @@ void ImportWizardTest::sessionSavedByTheWizardRunsFromItsBatchScriptAndTheComman
 
 TABULON_UI_TEST_MAIN(ImportWizardTest)
 #include "ImportWizardTest.moc"
+
+// A path typed key by key is not an error, and a run reports only what failed in
+// it: an error logged before the run (here by hand) does not end a good import
+// with the error window.
+void ImportWizardTest::typedPathAndAGoodRunReportNoError() {
+  test::TTempDir dir;
+  TTargetDb db(dir.File("good.db"));
+  db.Conn().ExecSQL("create table konto (Datum text, Betrag real)");
+  std::string csv = dir.Write("konto.csv", "Datum;Betrag\n01.02.2024;-10,7\n03.02.2024;2500\n");
+  AttachErrorMarkerLog(std::make_unique<TMemoryLogAppender>(1024, llError));
+  QStringList reports;
+  SetErrorReporter([&](const std::string& text) { reports << Q(text) + ": " + Q(ErrorMarkerLog()->GetText()); });
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.OneFile();
+  w->Start();
+  uitest::Type(On<TPathEdit>(w->SourcePage(), "edtDataFile")->LineEdit(), Q(csv));
+  QVERIFY2(!HasErrors(), qPrintable(Q(ErrorMarkerLog()->GetText())));
+  On<QCheckBox>(w->SourcePage(), "chkHeader")->setChecked(true);
+  Click(Next(w->SourcePage()));
+  QVERIFY(w->DestPage()->isVisible());
+  ChooseTable(w->DestPage(), "konto");
+  TLog::Global().Error("an error of something before the run");
+  RunFromTarget(*w);
+  QVERIFY(!w->RunPage()->Converting());
+  SetErrorReporter(nullptr);
+  DetachErrorMarkerLog();
+  QCOMPARE(Scalar(db.Conn(), "select count(*) from konto"), std::string("2"));
+  QVERIFY2(reports.isEmpty(), qPrintable(reports.join("\n")));
+}

@@ -155,7 +155,7 @@ class MainFormTest : public QObject {
     QVERIFY(WaitUntil([menu] { return menu->isVisible(); }));
     QAction* pick = nullptr;
     for (QAction* a : menu->actions())
-      if (a->text() == text) pick = a;
+      if (a->text().remove(QLatin1Char('&')) == text) pick = a;
     QVERIFY2(pick, qPrintable(text));
     QVERIFY(pick->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
