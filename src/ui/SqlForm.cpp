@@ -497,7 +497,12 @@ void TSqlForm::Run() {
   ShowInfo("Executing...", Qt::black);
   result_->setCurrentWidget(pnlInfo_);
 
-  std::string text = (editor_->hasSelectedText() ? editor_->selectedText() : editor_->text()).toStdString();
+  // Asked of the editor itself: its selection flag follows repaints, so after
+  // Ctrl+A and typing it still claims the old selection (and an empty text).
+  const long from = editor_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+  const long to = editor_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+  std::string text =
+      (from < to ? editor_->text(static_cast<int>(from), static_cast<int>(to)) : editor_->text()).toStdString();
   TLog::Global().Debug(text);
   if (!connection_ || !connection_->Connected()) {
     ShowInfo(tr("Not connected to a database."), Qt::red);

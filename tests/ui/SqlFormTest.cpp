@@ -127,6 +127,17 @@ class SqlFormTest : public QObject {
     QCOMPARE(Scalar(*db, "select count(*) from t"), std::string("3"));
   }
 
+  // Ctrl+A, then new text typed at once and F8: what runs is the text shown, not
+  // the selection the editor still remembered from before the typing.
+  void retypedAfterSelectAllRunsWhatIsShown() {
+    TypeAndRun("select name from t");
+    QTest::keyClick(form->Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->Editor(), "update t set price = 9");
+    QTest::keyClick(form->Editor(), Qt::Key_F8);
+    QCOMPARE(Scalar(*db, "select count(*) from t where price = 9"), std::string("3"));
+    QCOMPARE(form->Sql(), QString("update t set price = 9"));
+  }
+
   void scriptStopsAtTheFailingStatementAndTheWindowKeepsWorking() {
     TypeAndRun("update t set price = 1 where id = 1;\n"
                "update t set price = 1 where id > 1;\n"
