@@ -4,6 +4,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -33,6 +35,25 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A read-only viewer keeps no use for Esc and Enter; the editor would swallow
+// them, so they go to its dialog (Esc cancels, Enter takes the default button).
+class TDialogKeysToWindow : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    auto* edit = qobject_cast<QsciScintilla*>(watched);
+    const bool dialogKey = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!edit || !edit->isReadOnly() || !dialogKey || key->modifiers() & ~Qt::KeypadModifier) return false;
+    if (e->type() == QEvent::KeyPress) {
+      QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
+      QCoreApplication::sendEvent(edit->window(), &copy);
+    }
+    return true;
+  }
+};
+
 QsciScintilla* MakeSqlViewer(QWidget* parent, const char* name) {
   auto* edit = new QsciScintilla(parent);
   edit->setObjectName(name);
@@ -40,6 +61,9 @@ QsciScintilla* MakeSqlViewer(QWidget* parent, const char* name) {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   lexer->setDefaultFont(mono);
   lexer->setFont(mono);
+  // Letters outside ASCII are no word characters to the lexer: plain text colour, not grey.
+  lexer->setColor(edit->palette().color(QPalette::Text), QsciLexerSQL::Default);
+  edit->installEventFilter(new TDialogKeysToWindow(edit));
   edit->setLexer(lexer);
   edit->setUtf8(true);
   edit->setReadOnly(true);
@@ -115,6 +139,7 @@ TSqlMessageForm::TSqlMessageForm(QWidget* parent) : QDialog(parent) {
   auto* close = new QPushButton(tr("Close"), this);
   close->setObjectName("btnClose");
   close->setDefault(true);
+
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -132,6 +157,8 @@ void TSqlMessageForm::Show(const QString& message, const QString& detail, const 
   txtDetail_->setText(detail);
   txtDetail_->setVisible(!detail.isEmpty());
   edtSql_->setText(sql);
+  // It opens on its button, so Enter and Esc work at once.
+  if (auto* close = findChild<QPushButton*>("btnClose")) close->setFocus();
   exec();
 }
 

@@ -229,6 +229,8 @@ void TSqlForm::BuildLayout() {
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   lexer->setDefaultFont(mono);
   lexer->setFont(mono);
+  // Letters outside ASCII are no word characters to the lexer: plain text colour, not grey.
+  lexer->setColor(editor_->palette().color(QPalette::Text), QsciLexerSQL::Default);
   editor_->setLexer(lexer);
   editor_->setFont(mono);
   editor_->setMarginsFont(mono);
@@ -634,20 +636,41 @@ void TSqlForm::ShowResultModal() {
   setWindowModality(Qt::ApplicationModal);
   hide();
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+  // Alone on the screen it needs its own way out: a Close button, Esc and Ctrl+W.
+  if (!findChild<QAction*>("actCloseWindow")) {
+    auto* closeAct = new QAction(QIcon::fromTheme("window-close"), tr("Close"), this);
+    closeAct->setObjectName("actCloseWindow");
+    closeAct->setToolTip(tr("Close (Esc)"));
+    connect(closeAct, &QAction::triggered, this, &QWidget::close);
+    toolBar_->addAction(closeAct);
+    toolBar_->widgetForAction(closeAct)->setObjectName("tbClose");
+  }
   Run();
   show();
   QEventLoop loop;
   struct TCloseFilter : QObject {
     QEventLoop* loop;
-    explicit TCloseFilter(QEventLoop* l) : loop(l) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Hide) loop->quit();
+    TSqlForm* form;
+    TCloseFilter(QEventLoop* l, TSqlForm* f) : loop(l), form(f) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (watched == form && e->type() == QEvent::Hide) loop->quit();
+      if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (!w || w->window() != form || form->IsRunning()) return false;
+      auto* key = static_cast<QKeyEvent*>(e);
+      // The editor takes Esc for itself, so the keys are caught before it sees them.
+      if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+          key->matches(QKeySequence::Close)) {
+        if (e->type() == QEvent::KeyPress) QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
+        e->accept();
+        return true;
+      }
       return false;
     }
-  } filter(&loop);
-  installEventFilter(&filter);
+  } filter(&loop, this);
+  qApp->installEventFilter(&filter);
   loop.exec();
-  removeEventFilter(&filter);
+  qApp->removeEventFilter(&filter);
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {

@@ -302,6 +302,35 @@ class CreateTableDlgTest : public QObject {
     QCOMPARE(Fields()->rowCount(), 1);
   }
 
+  // The outcome window closes by keyboard: it opens on its Close button, and Esc
+  // and Enter work also from inside its SQL text.
+  void sqlMessageClosesByKeys() {
+    const struct {
+      bool intoText;
+      Qt::Key key;
+    } cases[] = {{false, Qt::Key_Return}, {false, Qt::Key_Escape}, {true, Qt::Key_Escape}, {true, Qt::Key_Return}};
+    for (const auto& c : cases) {
+      TSqlMessageForm form;
+      QString focused;
+      bool closedByKey = false;
+      uitest::OnNextModal([&](QWidget* w) {
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        if (c.intoText) {
+          target = w->findChild<QWidget*>("edtSql");
+          target->setFocus();
+        }
+        QTest::keyClick(target, c.key);
+        closedByKey = !w->isVisible();
+        // Still open: the test fails below instead of hanging.
+        if (!closedByKey) QTimer::singleShot(0, w, &QWidget::close);
+      });
+      form.Show("Table created.", QString(), "create table t (a int)");
+      QCOMPARE(focused, QString("btnClose"));
+      QVERIFY(closedByKey);
+    }
+  }
+
   void readOnlyViewOfAnExistingTable() {
     db->Connection().ExecSQL("create table e (id integer primary key, name text not null default 'x')");
     db->Connection().ExecSQL("create unique index ix_name on e (name)");

@@ -222,6 +222,42 @@ class SqlFormTest : public QObject {
     delete view;
   }
 
+  // The modal window of a table's rows closes by keyboard from its editor and its
+  // grid, and has a Close button.
+  void showResultModalClosesByKeys() {
+    const struct {
+      const char* focus;
+      QKeyCombination key;
+    } cases[] = {{"edtSql", Qt::Key_Escape}, {"SqlGrid", Qt::Key_Escape}, {"edtSql", Qt::CTRL | Qt::Key_W}};
+    for (const auto& c : cases) {
+      TSqlForm* view = new TSqlForm;
+      view->SetConnection(db.get());
+      view->SetSql("select * from t");
+      bool closeButton = false;
+      QTimer::singleShot(100, view, [&] {
+        closeButton = view->findChild<QWidget*>("tbClose") != nullptr;
+        QWidget* focus = view->findChild<QWidget*>(c.focus);
+        focus->setFocus();
+        QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+      });
+      // A window that ignores the keys is closed by the guard, and the test fails.
+      QTimer guard;
+      bool closedByGuard = false;
+      guard.setSingleShot(true);
+      connect(&guard, &QTimer::timeout, view, [&] {
+        closedByGuard = true;
+        view->close();
+      });
+      guard.start(3000);
+      view->ShowResultModal();
+      guard.stop();
+      QVERIFY2(!closedByGuard, c.focus);
+      QVERIFY(closeButton);
+      view->Model()->Clear();
+      delete view;
+    }
+  }
+
   void defineAndMacrosChangeWhatRuns() {
     uitest::TDialogScript dialogs;
     dialogs.Inputs << "2";
