@@ -87,9 +87,11 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setMinimumWidth(340);
   close->setDefault(true);
+  // The first entry has the focus (a focused entry takes Enter), Esc closes.
+  findChild<QPushButton*>("lblWizardFile")->setFocus();
 }
 
-QLabel* TStartTaskDlg::AddLink(QWidget* group, const char* name, const QString& text, TTask task) {
+QPushButton* TStartTaskDlg::AddLink(QWidget* group, const char* name, const QString& text, TTask task) {
   auto* grid = static_cast<QGridLayout*>(group->layout());
   int row = grid->rowCount();
   QStyle::StandardPixmap picture = task == TTask::ImportFile         ? QStyle::SP_FileIcon
@@ -98,13 +100,19 @@ QLabel* TStartTaskDlg::AddLink(QWidget* group, const char* name, const QString& 
                                                                      : QStyle::SP_DirOpenIcon;
   auto* icon = new TClickableIcon(style()->standardIcon(picture), group, [this, task] { Choose(task); });
   icon->setObjectName(QString(name) + "Icon");
-  auto* link = new QLabel(QString("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), group);
+  // A button that looks like a link: it takes Tab in reading order, shows its
+  // focus, and Enter or Space choose it (a link inside a label does none of that
+  // reliably).
+  auto* link = new QPushButton(text.trimmed(), group);
   link->setObjectName(name);
-  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  link->setFocusPolicy(Qt::StrongFocus);
-  connect(link, &QLabel::linkActivated, this, [this, task] { Choose(task); });
+  link->setCursor(Qt::PointingHandCursor);
+  link->setStyleSheet(
+      "QPushButton { border: 1px solid transparent; padding: 2px 4px; text-align: left;"
+      " color: palette(link); text-decoration: underline; background: transparent; }"
+      " QPushButton:focus { border: 1px dotted palette(text); }");
+  connect(link, &QPushButton::clicked, this, [this, task] { Choose(task); });
   grid->addWidget(icon, row, 0);
-  grid->addWidget(link, row, 1);
+  grid->addWidget(link, row, 1, Qt::AlignLeft);
   return link;
 }
 

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace tabulon {
@@ -28,7 +29,7 @@ class TStartTaskDlg : public QDialog {
   const QString& SessionFile() const { return sessionFile_; }
 
  private:
-  QLabel* AddLink(QWidget* group, const char* name, const QString& text, TTask task);
+  QPushButton* AddLink(QWidget* group, const char* name, const QString& text, TTask task);
   QToolButton* AddRecentButton(QWidget* group, const char* name, const char* listName, TTask task);
   void Choose(TTask task, const QString& file = QString());
 

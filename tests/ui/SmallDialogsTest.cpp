@@ -28,6 +28,7 @@
 #include "settings/PlatformSettings.h"
 #include "support/UiTest.h"
 #include "ui/SmallDialogs.h"
+#include "ui/StartTaskDlg.h"
 
 using namespace tabulon;
 using tabulon::uitest::Click;
@@ -47,6 +48,40 @@ class SmallDialogsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The start dialog by keyboard: it opens on its first entry, Tab goes in reading
+  // order, and Enter chooses the entry that has the focus.
+  void startDialogByKeyboard() {
+    using TTask = TStartTaskDlg::TTask;
+    const struct {
+      std::vector<QKeyCombination> keys;
+      TTask chosen;
+    } cases[] = {
+        {{Qt::Key_Return}, TTask::ImportFile},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::SHIFT | Qt::Key_Tab, Qt::Key_Return}, TTask::ImportFolder},
+        {{Qt::Key_Tab, Qt::SHIFT | Qt::Key_Tab, Qt::Key_Return}, TTask::ImportFile},
+        {{Qt::Key_Tab, Qt::Key_Return}, TTask::ImportFolder},
+        {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, TTask::OpenFileSession},
+        {{Qt::Key_Escape}, TTask::None},
+    };
+    for (const auto& c : cases) {
+      TStartTaskDlg dlg;
+      QStringList focusPath;
+      QTimer::singleShot(0, &dlg, [&] {
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        for (QKeyCombination k : c.keys) {
+          QWidget* at = dlg.focusWidget();
+          if (!at || !dlg.isVisible()) break;
+          focusPath << at->objectName();
+          QTest::keyClick(at, k.key(), k.keyboardModifiers());
+        }
+        if (dlg.isVisible()) dlg.reject();
+      });
+      dlg.exec();
+      QVERIFY2(dlg.Task() == c.chosen, qPrintable(focusPath.join(" > ")));
+    }
+  }
+
   void dbInfoShowsEachDatabaseThatHasADescription() {
     struct Case {
       std::string source, dest;
