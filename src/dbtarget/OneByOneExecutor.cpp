@@ -550,7 +550,7 @@ void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::
         return;
       }
       if (IsIntegerText(number)) throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
-      throw EConvertError("'" + std::string(number) + "' is not a valid integer value");
+      throw EConvertError("'" + std::string(t) + "' is not a valid integer value");  // as written
     }
 
     // 5. Booleans.
@@ -581,7 +581,7 @@ void TOneByOneExecutor::Convert(const TField& field, int fieldIndex, const std::
           throw EConvertError("'" + std::string(t) + "' is out of range for an integer field");
       }
       if (!ReadDouble(number, creator.NumberParser().DecimalSeparator(), v.Float))
-        throw EConvertError("'" + std::string(number) + "' is not a valid floating point value");
+        throw EConvertError("'" + std::string(t) + "' is not a valid floating point value");  // as written
       v.Kind = TParam::Kind::Float;
       return;
     }

@@ -70,7 +70,8 @@ void TProgressConvertOutputer::OnStart() {
 
 void TProgressConvertOutputer::OnFinish() {
   monitor_->SetMax(Status->TotalRows);
-  monitor_->Done(Status->ConvertedRows);
+  // Rejected rows were read and dealt with too: a finished run fills the bar.
+  monitor_->Done(Status->ConvertedRows + Status->ErrorRows);
   std::string text = std::to_string(Status->ConvertedRows) + " records" + ",    Elapsed: " +
                      ElapsedText(Status->EndTick - Status->StartTick);
   if (!Status->SourceDesc.empty() && !Status->DestDesc.empty())

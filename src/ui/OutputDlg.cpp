@@ -67,8 +67,7 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   if (QLayoutItem* gap = buttons->itemAt(next + 1); gap && gap->spacerItem()) delete buttons->takeAt(next + 1);
 
   connect(btnStop, &QPushButton::clicked, this, [this] {
-    if (OnStop) OnStop(this);
-    if (auto* m = findChild<QPlainTextEdit*>("memOutput")) m->appendPlainText("Stopped");
+    if (OnStop) OnStop(this);  // the run writes "Stopped" to the output itself
     findChild<QPushButton*>("btnClose")->setEnabled(true);
   });
   connect(btnSaveConfig, &QPushButton::clicked, this, [this] {

@@ -216,6 +216,7 @@ TEST_F(DBWriterTest, BadValuesFailTheirRowAloneWithTheFieldAndTheReason) {
       {"12345678901x", "2", "1", "e"},
       {"4", "inf", "1", "f"},
       {"5", "2", "1", "g"},
+      {"2,2", "2", "1", "h"},
   });
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "",
@@ -225,6 +226,8 @@ TEST_F(DBWriterTest, BadValuesFailTheirRowAloneWithTheFieldAndTheReason) {
                         "TOneByOneExecutor.SetValue i\r\n'12345678901x' is not a valid integer value",
                         "TOneByOneExecutor.SetValue f\r\n'inf' is not a valid floating point value",
                         "",
+                        // the value as the file writes it, not as it was read
+                        "TOneByOneExecutor.SetValue i\r\n'2,2' is not a valid integer value",
                     }));
   EXPECT_EQ(Select("select i, s from t"), (TRows{{"1", "a"}, {"5", "g"}}));
 }

@@ -255,10 +255,10 @@ void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   QString output = On<QPlainTextEdit>(run, "memOutput")->toPlainText();
   QVERIFY2(output.startsWith("Converting..."), qPrintable(output));
   QVERIFY2(output.contains("11 records"), qPrintable(output));
-  // 11 of the 12 rows went in.
+  // 11 of the 12 rows went in, one was rejected: every row was dealt with.
   QCOMPARE(On<QProgressBar>(run, "pbConvert")->maximum(), 12);
-  QCOMPARE(On<QProgressBar>(run, "pbConvert")->value(), 11);
-  QCOMPARE(On<QLabel>(run, "lblPercent")->text(), QString("92 %"));
+  QCOMPARE(On<QProgressBar>(run, "pbConvert")->value(), 12);
+  QCOMPARE(On<QLabel>(run, "lblPercent")->text(), QString("100 %"));
   QVERIFY(On<QLabel>(run, "lblNotify")->text().startsWith("Error, please see log."));
   QVERIFY2(output.contains("Please see the Bad File: " + Q(dir.File("bestellungen_bad.txt"))), qPrintable(output));
   QVERIFY(On<QPushButton>(run, "btnView")->isEnabled());
@@ -549,7 +549,7 @@ void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
   QCOMPARE(Scalar(db.Conn(), "select max(id) from big"), std::to_string(rows));
   QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains(Q(std::to_string(rows) + " records")));
   QVERIFY(test::ReadAll(logFile).find("Stopped") != std::string::npos);
-  QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains("Stopped"));
+  QCOMPARE(On<QPlainTextEdit>(run, "memOutput")->toPlainText().count("Stopped"), 1);
   // The window is usable: back to the summary, and the run can be repeated.
   QVERIFY(On<QPushButton>(run, "btnBack")->isEnabled());
   Click(On<QPushButton>(run, "btnBack"));
