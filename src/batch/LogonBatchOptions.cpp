@@ -28,8 +28,9 @@ std::string MaskPassword(std::string_view params) {
     size_t at = params.find(key, pos);
     if (at == std::string_view::npos) break;
     out.append(params.substr(pos, at - pos));
-    out += kMask;
     size_t close = params.find('"', at + key.size());
+    // No password is shown as none: stars would claim one.
+    out += close == at + key.size() ? std::string(key) + '"' : kMask;
     pos = close == std::string_view::npos ? params.size() : close + 1;
   }
   out.append(params.substr(pos));

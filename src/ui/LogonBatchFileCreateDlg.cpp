@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -39,6 +41,14 @@ QLabel* Wrapped(QWidget* parent, const char* name) {
 QString CrontabCommand() {
   const char* env = std::getenv("TABULON_CRONTAB");
   return env && *env ? QString::fromLocal8Bit(env) : QString("crontab");
+}
+
+// Why the crontab command did not start, in words a user can act on.
+[[noreturn]] void CannotStart(const QProcess& p) {
+  if (p.error() == QProcess::FailedToStart && QStandardPaths::findExecutable(CrontabCommand()).isEmpty() &&
+      !QFileInfo(CrontabCommand()).isExecutable())
+    throw EError("cron is not installed (no crontab command)");
+  throw EError("Cannot run " + CrontabCommand().toStdString() + ": " + p.errorString().toStdString());
 }
 
 }  // namespace
@@ -233,7 +243,7 @@ void TLogonBatchFileCreateDlg::OpenBatchFile(const std::string& path) { ScriptOp
 std::string TLogonBatchFileCreateDlg::ReadCrontab() {
   QProcess p;
   p.start(CrontabCommand(), {"-l"});
-  if (!p.waitForStarted(5000)) throw EError("Cannot run " + CrontabCommand().toStdString() + ": " + p.errorString().toStdString());
+  if (!p.waitForStarted(5000)) CannotStart(p);
   p.waitForFinished(10000);
   QString err = QString::fromLocal8Bit(p.readAllStandardError());
   if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return p.readAllStandardOutput().toStdString();
@@ -245,7 +255,7 @@ std::string TLogonBatchFileCreateDlg::ReadCrontab() {
 void TLogonBatchFileCreateDlg::WriteCrontab(const std::string& text) {
   QProcess p;
   p.start(CrontabCommand(), {"-"});
-  if (!p.waitForStarted(5000)) throw EError("Cannot run " + CrontabCommand().toStdString() + ": " + p.errorString().toStdString());
+  if (!p.waitForStarted(5000)) CannotStart(p);
   p.write(text.data(), static_cast<qint64>(text.size()));
   p.closeWriteChannel();
   p.waitForFinished(10000);

@@ -306,7 +306,7 @@ TEST(BatchMasking, PasswordValuesAreHidden) {
   } cases[] = {
       {" sqlite_database=\"/d.db\" sqlite_password=\"secret\" sqlite_unicode=\"True\"",
        " sqlite_database=\"/d.db\" sqlite_password=\"******\" sqlite_unicode=\"True\""},
-      {" sqlite_password=\"\" x=\"1\"", " sqlite_password=\"******\" x=\"1\""},
+      {" sqlite_password=\"\" x=\"1\"", " sqlite_password=\"\" x=\"1\""},  // none to hide
       {" sqlite_database=\"/d.db\"", " sqlite_database=\"/d.db\""},
       {"password=secret", "password=secret"},                          // not quoted: not a value to hide
       {" sqlite_password=\"unclosed", " sqlite_password=\"******\""},  // hidden to the end

@@ -80,6 +80,7 @@ class SessionAndBatchDialogsTest : public QObject {
   }
 
   void urlPageDownloadsThenTheSourcePageReadsTheFile();
+  void noCrontabCommandSaysCronIsNotInstalled();
   void urlPageSaysWhatWentWrongAndCancels();
   void selectConvertTypeAnswersFileOrUrl();
   void saveDialogChecksTheName();
@@ -210,6 +211,25 @@ void SessionAndBatchDialogsTest::saveDialogChecksTheName() {
   QCOMPARE(Q(dlg.Choice()->FileName), Q(dir.File("nightly.ldr")));
   QVERIFY(dlg.Choice()->MakeBatchFile);
   QVERIFY(QFile::exists(Q(dir.File("nightly.ldr"))));
+}
+
+// A machine without cron: the message says that, not how starting a program failed.
+void SessionAndBatchDialogsTest::noCrontabCommandSaysCronIsNotInstalled() {
+  ::setenv("TABULON_CRONTAB", "tabulon-test-no-such-crontab", 1);
+  QString read, write;
+  try {
+    TLogonBatchFileCreateDlg::ReadCrontab();
+  } catch (const std::exception& e) {
+    read = e.what();
+  }
+  try {
+    TLogonBatchFileCreateDlg::WriteCrontab("* * * * * x\n");
+  } catch (const std::exception& e) {
+    write = e.what();
+  }
+  ::unsetenv("TABULON_CRONTAB");
+  QCOMPARE(read, QString("cron is not installed (no crontab command)"));
+  QCOMPARE(write, QString("cron is not installed (no crontab command)"));
 }
 
 void SessionAndBatchDialogsTest::batchScriptImportsLikeTheWizardAndIsScheduled() {
