@@ -4,6 +4,7 @@
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
 #include "platform/Errors.h"
+#include "platform/Utf8.h"
 #include "textsource/SourceOptions.h"
 
 namespace tabulon {
@@ -14,6 +15,26 @@ TDBObjectFactory* CheckFactory(TDBObjectFactory* factory) {
   if (!factory) factory = DestDBObjectFactory();
   if (!factory) throw EError("There is no target database to create a table in");
   return factory;
+}
+
+// A re-import of the same file would propose the table the last one made: the
+// dialog offers a name still free instead (name_2, name_3, ...).
+std::string FreeTableName(TDBDictionary& dictionary, const std::string& schema, const std::string& name) {
+  std::vector<std::string> taken;
+  try {
+    taken = dictionary.GetTables(schema);
+    for (std::string& v : dictionary.GetViews(schema)) taken.push_back(std::move(v));
+  } catch (const std::exception&) {
+    return name;  // the dialog's own check still refuses a name in use
+  }
+  auto isTaken = [&](const std::string& n) {
+    for (const std::string& t : taken)
+      if (SameText(t, n)) return true;
+    return false;
+  };
+  if (name.empty() || !isTaken(name)) return name;
+  for (int i = 2;; ++i)
+    if (std::string c = name + "_" + std::to_string(i); !isTaken(c)) return c;
 }
 
 }  // namespace
@@ -40,7 +61,8 @@ bool TDestTableCreator::Execute() {
   command_.Fields().Clear();
   if (sourceOptions_) {
     TSourceOptions& src = *sourceOptions_;
-    helper_.TableName = src.ItemName;
+    helper_.TableName = FreeTableName(factory_->Dictionary(), helper_.SchemaName,
+                                      src.ItemName.empty() ? src.ItemName : creator_->NormalizeTableName(src.ItemName));
     if (src.SourceColumnNames.empty()) src.Refresh();
     // Inferring types selects every column; the user's own choice must survive it.
     std::vector<int> columns = src.Columns;

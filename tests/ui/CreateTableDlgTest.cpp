@@ -137,6 +137,19 @@ class CreateTableDlgTest : public QObject {
     QCOMPARE(info->FieldNames.size(), size_t(6));
     QCOMPARE(info->FieldTypes.Value("OrderID"), std::string("integer"));
     QCOMPARE(info->FieldTypes.Value("CustomerName"), std::string("varchar(255)"));
+
+    // The same file again: the name it took is offered no more.
+    SetCreateTableDialogMaker([] { return std::make_unique<TCreateTableDlg>(); });
+    QString offered;
+    uitest::OnNextModal([&](QWidget* w) {
+      offered = w->findChild<QLineEdit*>("edtTableName")->text();
+      w->close();
+    });
+    TDestTableCreator again(db.get());
+    again.SetSourceOptions(&src);
+    again.Execute();
+    SetCreateTableDialogMaker(nullptr);
+    QCOMPARE(offered, QString("sales_2024_2"));
   }
 
   void renamedFieldsThatCollideGetUniqueNames() {
