@@ -191,12 +191,9 @@ std::string DecodeIniBytes(std::string_view bytes, TIniEncoding* encoding) {
     text = Utf16ToUtf8(bytes.substr(2), true);
   } else if (IsValidUtf8(bytes)) {
     // Without a mark, UTF-8 (the usual text file here) is taken as it is; pure
-    // ASCII reads the same either way and stays an ANSI file.
-    for (char c : bytes)
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        enc = TIniEncoding::ieUtf8;
-        break;
-      }
+    // ASCII reads the same either way and is written on as UTF-8, the system's
+    // own text encoding. Only a file that is ANSI already stays ANSI.
+    enc = TIniEncoding::ieUtf8;
     text = std::string(bytes);
   } else {
     text = AnsiToUtf8(bytes);
@@ -224,7 +221,7 @@ std::string EncodeIniText(std::string_view text, TIniEncoding& encoding) {
 }
 
 TIniDocument LoadIniFile(const std::string& fileName, TIniEncoding* encoding) {
-  if (encoding) *encoding = TIniEncoding::ieAnsi;
+  if (encoding) *encoding = TIniEncoding::ieUtf8;  // a new file
   if (!FileExists(fileName)) return TIniDocument();
   return TIniDocument(DecodeIniBytes(ReadFileBytes(fileName), encoding));
 }

@@ -58,7 +58,7 @@ class TIniDocument {
 enum class TIniEncoding { ieAnsi, ieUtf8Bom, ieUtf16LE, ieUtf16BE, ieUtf8 };
 
 // Decodes ini file bytes: a byte order mark decides; without one, valid UTF-8
-// is UTF-8 (ieUtf8, or ieAnsi when it is pure ASCII), anything else is in the
+// is UTF-8 (ieUtf8, also when it is pure ASCII), anything else is in the
 // ANSI code page.
 std::string DecodeIniBytes(std::string_view bytes, TIniEncoding* encoding = nullptr);
 // Encodes text for an ini file. ANSI text that holds a character the code page

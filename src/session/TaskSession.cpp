@@ -2,6 +2,7 @@
 
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/Utf8.h"
 #include "settings/RegistryUtil.h"
 
 namespace tabulon {
@@ -15,8 +16,11 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting& setting) {
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
   FileName = fileName;
-  // The backup of a file holding a password is kept as private as the file.
-  if (FileExists(fileName)) CopyFileTo(fileName, fileName + ".bak", true, HoldsSecret(LoadIniFile(fileName)));
+  // The backup of a file holding a password is kept as private as the file. A
+  // blank file (the save dialog's check of a new name made it) is no earlier
+  // session to keep.
+  if (FileExists(fileName) && !Trim(ReadFileBytes(fileName)).empty())
+    CopyFileTo(fileName, fileName + ".bak", true, HoldsSecret(LoadIniFile(fileName)));
   RecentList.Add(fileName);
   SaveOptions(fileName);
 }

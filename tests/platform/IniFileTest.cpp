@@ -142,20 +142,34 @@ TEST(MyIniFile, MissingFileReadsDefaultsAndIsCreatedByTheFirstWrite) {
   EXPECT_EQ(ReadAll(dir.File("new.ini")), "[A]\nB=v\n");
 }
 
-TEST(MyIniFile, AnsiOnWriteAndUtf8WhenThePageLacksACharacter) {
+// A new file is written in UTF-8, the system's text encoding (it was windows-1252).
+TEST(MyIniFile, NewFilesAreUtf8) {
   TTempDir dir;
   TMyIniFile ini(dir.File("s.ldr"));
-  ini.WriteString("Load", "SourceFile", "/data/M\xC3\xBCller.csv");
-  EXPECT_EQ(ReadAll(dir.File("s.ldr")), "[Load]\nSourceFile=/data/M\xFCller.csv\n");  // windows-1252 bytes
-  EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/M\xC3\xBCller.csv");
+  ini.WriteString("Load", "SourceFile", "/data/Empf\xC3\xA4nger.csv");
+  ini.WriteString("Load", "DestTable", "t");
+  EXPECT_EQ(ReadAll(dir.File("s.ldr")), "[Load]\nSourceFile=/data/Empf\xC3\xA4nger.csv\nDestTable=t\n");
+  EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/Empf\xC3\xA4nger.csv");
+  // Begun with ASCII only, it stays UTF-8 when a later value needs more.
+  TMyIniFile later(dir.File("a.ldr"));
+  later.WriteString("Load", "DestTable", "t");
+  later.WriteString("Load", "SourceFile", "/data/M\xC3\xBCller.csv");
+  EXPECT_EQ(ReadAll(dir.File("a.ldr")), "[Load]\nDestTable=t\nSourceFile=/data/M\xC3\xBCller.csv\n");
+}
 
-  // A Cyrillic path cannot be written in windows-1252: the file turns UTF-8 (with
-  // its byte order mark) instead of losing the name to question marks.
-  ini.WriteString("Load", "DestTable", "\xD0\x94\xD0\xB0");
-  EXPECT_EQ(ReadAll(dir.File("s.ldr")),
-            "\xEF\xBB\xBF[Load]\nSourceFile=/data/M\xC3\xBCller.csv\nDestTable=\xD0\x94\xD0\xB0\n");
-  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "\xD0\x94\xD0\xB0");
+// A file read in the ANSI code page keeps it, until a character the page lacks
+// would be lost: the file then turns UTF-8 with its byte order mark.
+TEST(MyIniFile, AnsiFilesStayAnsiAndTurnUtf8WhenThePageLacksACharacter) {
+  TTempDir dir;
+  std::string path = dir.Write("s.ldr", "[Load]\nSourceFile=/data/M\xFCller.csv\n");  // windows-1252 bytes
+  TMyIniFile ini(path);
+  ini.WriteString("Load", "LoadType", "1");
+  EXPECT_EQ(ReadAll(path), "[Load]\nSourceFile=/data/M\xFCller.csv\nLoadType=1\n");
   EXPECT_EQ(ini.ReadString("Load", "SourceFile", ""), "/data/M\xC3\xBCller.csv");
+  ini.WriteString("Load", "DestTable", "\xD0\x94\xD0\xB0");
+  EXPECT_EQ(ReadAll(path),
+            "\xEF\xBB\xBF[Load]\nSourceFile=/data/M\xC3\xBCller.csv\nLoadType=1\nDestTable=\xD0\x94\xD0\xB0\n");
+  EXPECT_EQ(ini.ReadString("Load", "DestTable", ""), "\xD0\x94\xD0\xB0");
 }
 
 TEST(MyIniFile, Utf16FilesAreReadAndStayUtf16) {
@@ -185,7 +199,7 @@ TEST(MyIniFile, FilesWithoutAMarkAreUtf8WhenTheyAreValidUtf8) {
   } cases[] = {
       {"Utf8", "[Load]\nSourceFile=/data/M\xC3\xBCller.csv\n", "/data/M\xC3\xBCller.csv", TIniEncoding::ieUtf8},
       {"Ansi", "[Load]\nSourceFile=/data/M\xFCller.csv\n", "/data/M\xC3\xBCller.csv", TIniEncoding::ieAnsi},
-      {"Ascii", "[Load]\nSourceFile=/data/x.csv\n", "/data/x.csv", TIniEncoding::ieAnsi},
+      {"Ascii", "[Load]\nSourceFile=/data/x.csv\n", "/data/x.csv", TIniEncoding::ieUtf8},
       {"Utf8Mark", "\xEF\xBB\xBF[Load]\nSourceFile=\xE2\x82\xAC\n", "\xE2\x82\xAC", TIniEncoding::ieUtf8Bom},
   };
   for (const auto& c : cases) {

@@ -245,6 +245,16 @@ TEST_F(SessionManagerTest, SaveWritesTheChosenFileAndKeepsABackup) {
   EXPECT_TRUE(batch.Shown.empty());  // "OK" opens no batch file dialog
 }
 
+// The dialog's check of a new name makes the file; that is no earlier session to
+// keep a backup of.
+TEST_F(SessionManagerTest, ANewSessionLeavesNoBackup) {
+  session.Value = "1";
+  typed = dir.File("new.ldr");
+  EXPECT_TRUE(manager.Save(session));
+  EXPECT_EQ(TMyIniFile(dir.File("new.ldr")).ReadString("Load", "Value", ""), "1");
+  EXPECT_FALSE(FileExists(dir.File("new.ldr.bak")));
+}
+
 TEST_F(SessionManagerTest, BareNameWithBlankGoesToTheDocumentsFolder) {
   session.Value = "v";
   typed = "my session";
