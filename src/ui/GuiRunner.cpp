@@ -85,7 +85,10 @@ int RunDesktop(TGranary& app) {
   // read by the C library must keep the point as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Tabulon");
-  QApplication::setApplicationDisplayName("Tabulon");
+  // Empty on purpose: the window system adds the display name to every window
+  // title, and the captions name the program already ("Tabulon", "Logon -
+  // Tabulon"); a stopping run sets it for the time it winds down.
+  QApplication::setApplicationDisplayName(QString(""));
   TApp::SetErrorReporter([&app](const std::string& text) { ShowErrorWindow(app, text); });
   // Long runs (imports, scripts) let the window repaint and take Stop clicks.
   SetMessagePump([] { QCoreApplication::processEvents(); });

@@ -271,7 +271,8 @@ TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget* parent) : QDialog(pa
     accept();
   });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  setFixedSize(sizeHint().expandedTo(QSize(300, 150)));
+  // Wide enough for its caption in a window manager's title font.
+  setFixedSize(sizeHint().expandedTo(QSize(360, 150)));
 }
 
 QString TSelectSourceFileTypeDlg::SourceFrom() const { return url_->isChecked() ? "Url" : "File"; }

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <utility>
 
+#include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "textsource/CharsetUtil.h"
 #include "textsource/FileLineCountCache.h"
@@ -376,9 +377,14 @@ void TTxtParseView::LoadPreview() {
     TEventsSilencer silence(EventsDisabled() ? nullptr : this);
     package_.edtStartRow->setMaximum(std::max<int>(1, static_cast<int>(lines_.size())));
   }
-  if (package_.lblEncodingFound)
-    package_.lblEncodingFound->setText(read.Encoding.empty() ? QString()
-                                                             : QObject::tr("Read as %1").arg(Q(read.Encoding)));
+  if (package_.lblEncodingFound) {
+    // The stored names ("Unicode") say less than a user needs to recognise the file.
+    QString found = read.Encoding == "Unicode"              ? QString("UTF-16 LE")
+                    : read.Encoding == "Unicode Big Endian" ? QString("UTF-16 BE")
+                    : read.Encoding == "Ansi" ? QString("Ansi (%1)").arg(Q(AnsiCodePage().Name()))
+                                              : Q(read.Encoding);
+    package_.lblEncodingFound->setText(read.Encoding.empty() ? QString() : QObject::tr("Read as %1").arg(found));
+  }
   readProblem_ = Q(read.Problem);
   if (!readProblem_.isEmpty()) SetProblem(readProblem_);
   SelectPreviewLine(0);

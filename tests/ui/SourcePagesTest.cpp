@@ -688,7 +688,16 @@ void SourcePagesTest::encodingChangeRereadsPreview() {
   QCOMPARE(rig.Grid()->Cell(0, 1), QString("CafÃ© RÃ¶ÃŸli"));
   QVERIFY(rig.Text<QPlainTextEdit>("edtFileData")->toPlainText().contains("ZÃ¼rich"));
   QCOMPARE(rig.Txt().ParseOptions.EncodingName, std::string("Ansi"));
+  QCOMPARE(rig.Text<QLabel>("lblEncodingFound")->text(), QString("Read as Ansi (windows-1252)"));
   QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+
+  // A UTF-16 file is named the way a user knows it.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("a;b\n1;2\n")) utf16 += std::string{c, '\0'};
+  std::string wide = dir.Write("wide.csv", utf16);
+  encoding->setCurrentIndex(encoding->findText("Auto Detect"));
+  uitest::Retype(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(wide));
+  QCOMPARE(rig.Text<QLabel>("lblEncodingFound")->text(), QString("Read as UTF-16 LE"));
 }
 
 void SourcePagesTest::previewGridModelIsSound() {
