@@ -216,10 +216,11 @@ std::string TUniConnection::DatabaseInfo() {
     }
   };
   std::string cipher = CipherVersion();
-  std::string text = "SQLite Version: " + std::string(PlainSqlEngine().libversion());
+  // Two engines live in the program; the user needs to know which one holds this file.
+  std::string text = "SQLite Version: " + std::string(PlainSqlEngine().libversion()) + " (plain databases)";
   text += "\r\nSQLCipher Version: " + (cipher.empty() ? std::string("unknown") : cipher) + " (SQLite " +
-          CipherSqlEngine().libversion() + ")";
-  text += "\r\nEngine: " + ServerVersionFull();
+          CipherSqlEngine().libversion() + ", encrypted databases)";
+  text += "\r\nThis database is stored by: " + ServerVersionFull();
   if (IsMemory(Database)) {
     text += "\r\nFile: (in memory)";
   } else {

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabBar>
 
 #include "ui/SmallDialogs.h"
@@ -71,6 +72,8 @@ QMdiSubWindow* TMDIPager::AddChild(QWidget* child, const QString& title) {
   frame->setProperty(kTagProperty, tag);
   child->setProperty(kTagProperty, tag);
   frame->setWindowTitle(title);
+  // Without one of its own the frame shows the toolkit's logo.
+  frame->setWindowIcon(frame->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   connect(frame, &QObject::destroyed, this, [this, tag] { ChildGone(tag); });
   int index = tabs_->addTab(title);
   tabs_->setTabData(index, tag);

@@ -217,6 +217,10 @@ TEST_F(AppTest, DatabaseInformationComesFromTheConnection) {
     EXPECT_NE(info.find(k.encryption), std::string::npos) << info;
     EXPECT_NE(info.find("\r\nSQLite Version: 3."), std::string::npos) << info;
     EXPECT_NE(info.find("\r\nSQLCipher Version: "), std::string::npos) << info;
+    // Which of the two engines holds this file is said outright.
+    EXPECT_NE(info.find(std::string("\r\nThis database is stored by: ") + (*k.password ? "SQLCipher (SQLite " : "SQLite 3.")),
+              std::string::npos)
+        << info;
     EXPECT_EQ(info.find("password protected") != std::string::npos, *k.password != '\0') << info;
     EXPECT_EQ(info.find(k.password[0] ? k.password : "\x01"), std::string::npos) << "the password is never shown";
     std::string system = app.GetSystemInfo();

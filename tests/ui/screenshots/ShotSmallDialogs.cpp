@@ -14,7 +14,7 @@ TABULON_SCREENSHOT("database-information", [](tabulon::shots::TShotContext&) -> 
       nullptr, [] { return std::string(); },
       [] {
         return std::string(
-            "DB Type: Sqlite\r\nVersion: 3.40.1\r\nEngine: SQLCipher (SQLite 3.40.1)\r\nFile: /home/anna/data/shop.db"
-            "\r\nSize: 1.2 MB\r\nEncryption: SQLCipher 4, AES-256");
+            "DB Type: Sqlite\r\nVersion: 3.40.1\r\nThis database is stored by: SQLite 3.40.1\r\nFile: /home/anna/data/shop.db"
+            "\r\nSize: 1.2 MB\r\nEncryption: none");
       });
 });
