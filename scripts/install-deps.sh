@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3
   dpkg-dev file desktop-file-utils shared-mime-info
+  xvfb openbox xdotool x11-utils imagemagick
 )
 
 missing=()

@@ -23,10 +23,13 @@ fi
 
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" --timeout 600
+cd ..
+
+# The real desktop program under an X server, driven by keyboard, then quit.
+python3 tests/desktop/real_program.py "$BUILD_DIR"
 
 # The Debian package builds and holds what it should (the normal build only).
 if [ "$BUILD_DIR" = build ]; then
-  cd ..
   bash scripts/package.sh >/dev/null
   echo "package: $(ls build/tabulon_*.deb) built and checked"
 fi

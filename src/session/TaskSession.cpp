@@ -19,8 +19,12 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
   // The backup of a file holding a password is kept as private as the file. A
   // blank file (the save dialog's check of a new name made it) is no earlier
   // session to keep.
-  if (FileExists(fileName) && !Trim(ReadFileBytes(fileName)).empty())
-    CopyFileTo(fileName, fileName + ".bak", true, HoldsSecret(LoadIniFile(fileName)));
+  if (FileExists(fileName)) {
+    if (Trim(ReadFileBytes(fileName)).empty())
+      DeleteFileAt(fileName);  // so the session starts on the file's first line
+    else
+      CopyFileTo(fileName, fileName + ".bak", true, HoldsSecret(LoadIniFile(fileName)));
+  }
   RecentList.Add(fileName);
   SaveOptions(fileName);
 }

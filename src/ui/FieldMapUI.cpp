@@ -32,46 +32,26 @@ void TFieldMapUIPackage::Bind(QWidget* form) {
   bound_ = true;
 }
 
-namespace {
-
-// Refits the map's columns whenever its visible area changes size.
-class TFieldMapFitter : public QObject {
- public:
-  explicit TFieldMapFitter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == grid_->viewport()) FitFieldMapColumns(grid_);
-    return false;
-  }
-
- private:
-  QTableWidget* grid_;
-};
-
-}  // namespace
-
 void FitFieldMapColumns(QTableWidget* grid) {
   using V = TFieldMapView;
   QHeaderView* h = grid->horizontalHeader();
   // Include, the format and NULLIF as wide as their captions (the format's
-  // drop-down needs no more); the two names share the rest, NULLIF takes what
-  // is left over. Below a readable width for the names the grid scrolls instead.
+  // drop-down needs no more); the two names share the rest. The header itself
+  // shares it out whenever the viewport changes, so the columns never add up to
+  // more than the grid shows (a width worked out here went stale when the row
+  // numbers took their place, and pushed NULLIF out of sight).
   auto shown = [&](int c) { return !grid->isColumnHidden(c); };
-  const int include = h->sectionSizeHint(V::clmInclude);
-  const int format = shown(V::clmDataFormat) ? std::max(h->sectionSizeHint(V::clmDataFormat), 100) : 0;
-  const int nullIf = shown(V::clmNullIf) ? std::max(h->sectionSizeHint(V::clmNullIf), 64) : 0;
-  const int width = grid->viewport()->width();
-  const int names = std::max((width - include - format - nullIf) / 2, 90);
-  grid->setColumnWidth(V::clmInclude, include);
-  grid->setColumnWidth(V::clmFileData, names);
-  grid->setColumnWidth(V::clmFieldName, names);
-  if (format) grid->setColumnWidth(V::clmDataFormat, format);
-  if (nullIf) grid->setColumnWidth(V::clmNullIf, std::max(nullIf, width - include - format - 2 * names));
+  h->setStretchLastSection(false);
+  h->setMinimumSectionSize(40);
+  h->setSectionResizeMode(QHeaderView::Fixed);
+  h->setSectionResizeMode(V::clmFileData, QHeaderView::Stretch);
+  h->setSectionResizeMode(V::clmFieldName, QHeaderView::Stretch);
+  grid->setColumnWidth(V::clmInclude, h->sectionSizeHint(V::clmInclude));
+  if (shown(V::clmDataFormat)) grid->setColumnWidth(V::clmDataFormat, std::max(h->sectionSizeHint(V::clmDataFormat), 100));
+  if (shown(V::clmNullIf)) grid->setColumnWidth(V::clmNullIf, std::max(h->sectionSizeHint(V::clmNullIf), 64));
 }
 
-void KeepFieldMapColumnsFitted(QTableWidget* grid) {
-  grid->viewport()->installEventFilter(new TFieldMapFitter(grid));
-  FitFieldMapColumns(grid);
-}
+void KeepFieldMapColumnsFitted(QTableWidget* grid) { FitFieldMapColumns(grid); }
 
 // ---- TFieldMapView ----
 

@@ -52,7 +52,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent) {
   auto* lbl3 = MakeLabel(w, "lbl3", tr("&Table"), cbbDestTable);
   auto* btnNewTable = MakeFlatButton(w, "btnNewTable", tr("Create New Table"),
                                      QIcon::fromTheme("document-new", style()->standardIcon(QStyle::SP_FileIcon)),
-                                     tr("New Table"));
+                                     tr("Ne&w Table"));
   auto* btnRefreshTables = MakeFlatButton(
       w, "btnRefreshTables", tr("Refresh Tables"),
       QIcon::fromTheme("view-refresh", style()->standardIcon(QStyle::SP_BrowserReload)), QString());

@@ -253,6 +253,7 @@ TEST_F(SessionManagerTest, ANewSessionLeavesNoBackup) {
   EXPECT_TRUE(manager.Save(session));
   EXPECT_EQ(TMyIniFile(dir.File("new.ldr")).ReadString("Load", "Value", ""), "1");
   EXPECT_FALSE(FileExists(dir.File("new.ldr.bak")));
+  EXPECT_EQ(test::ReadAll(dir.File("new.ldr")).rfind("[Load]", 0), 0u);  // no blank line before the section
 }
 
 TEST_F(SessionManagerTest, BareNameWithBlankGoesToTheDocumentsFolder) {

@@ -797,6 +797,17 @@ void ImportWizardTest::typedPathAndAGoodRunReportNoError() {
   Click(Next(w->SourcePage()));
   QVERIFY(w->DestPage()->isVisible());
   ChooseTable(w->DestPage(), "konto");
+  // The map's last column, NULLIF, is in sight at the page's size and when the
+  // window grows.
+  auto* grid = On<QTableWidget>(w->DestPage(), "grdFields");
+  for (int width : {0, 1100}) {
+    if (width) w->DestPage()->resize(width, w->DestPage()->height());
+    QCoreApplication::processEvents();
+    const int last = grid->columnCount() - 1;
+    QVERIFY2(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+             qPrintable(QString("%1 + %2 > %3").arg(grid->columnViewportPosition(last)).arg(grid->columnWidth(last))
+                            .arg(grid->viewport()->width())));
+  }
   TLog::Global().Error("an error of something before the run");
   RunFromTarget(*w);
   QVERIFY(!w->RunPage()->Converting());
