@@ -61,8 +61,10 @@ bool TDestTableCreator::Execute() {
   command_.Fields().Clear();
   if (sourceOptions_) {
     TSourceOptions& src = *sourceOptions_;
-    helper_.TableName = FreeTableName(factory_->Dictionary(), helper_.SchemaName,
-                                      src.ItemName.empty() ? src.ItemName : creator_->NormalizeTableName(src.ItemName));
+    // The dialog makes the name an identifier; what it would make is what must be free.
+    const std::string made = src.ItemName.empty() ? src.ItemName : creator_->NormalizeTableName(src.ItemName);
+    const std::string free = FreeTableName(factory_->Dictionary(), helper_.SchemaName, made);
+    helper_.TableName = free == made ? src.ItemName : free;
     if (src.SourceColumnNames.empty()) src.Refresh();
     // Inferring types selects every column; the user's own choice must survive it.
     std::vector<int> columns = src.Columns;
