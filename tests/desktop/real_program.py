@@ -173,6 +173,9 @@ def main():
         desktop = Desktop(work, shots)
         env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
+        # Under the sanitizer build: what system libraries keep is not a leak of ours.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
         log = open(os.path.join(shots, "program-output.txt"), "w")
         app = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
 
