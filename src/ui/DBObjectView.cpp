@@ -75,7 +75,7 @@ TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* lblSchema, QComboBox* cb
   actStruct_ = make("actViewTableStruct", tr("View Table &Struct"), QString(), &TDBObjectView::ViewTableStruct);
   actData_ = make("actViewTableData", tr("View Table D&ata"), QString(), &TDBObjectView::ViewTableData);
   // F5 where the tree has the focus: the SQL window takes F5 to run its text.
-  actRefresh_->setShortcut(QKeySequence::Refresh);
+  actRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
   actRefresh_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   tree->addAction(actRefresh_);
   QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();

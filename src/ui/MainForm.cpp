@@ -189,7 +189,8 @@ void TMainForm::BuildActions() {
   AddAction("actOpenNTo1Session", tr("Load Session - Import From F&older"), QString(),
             [this] { OpenSessionFile(tr("Load Folder Session(*.ldm)"), "ldm"); });
   auto* exit = AddAction("actExit", tr("E&xit"), QString(), [this] { close(); });
-  exit->setShortcut(QKeySequence::Quit);
+  // Spelled out: the standard keys depend on the platform theme (none offscreen).
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   AddAction("act1To1", tr("Import From &File"), tr("Wizard - Import From File"),
             [this] { RunImport([this] { ImportFromFile(this); }); });
   AddAction("actNTo1", tr("Import From F&older"), tr("Wizard - Import From Folder"),
@@ -199,7 +200,7 @@ void TMainForm::BuildActions() {
   AddAction("actScheduledTasks", tr("&Scheduled Tasks"), QString(), [this] { ShowScheduledTasks(); });
   AddAction("actSettings", tr("&Settings"), QString(), [this] { ShowSettings(); });
   auto* content = AddAction("actContent", tr("&Content"), QString(), [this] { ShowContent(); });
-  content->setShortcut(QKeySequence::HelpContents);
+  content->setShortcut(QKeySequence(Qt::Key_F1));
   AddAction("actShowLog", tr("Show &Log"), QString(), [this] { ShowLog(); });
   AddAction("actOpenExceptionFile", tr("Open &Exception File"), QString(), [this] { OpenExceptionFile(); });
   AddAction("actHomepage", tr("&Homepage"), QString(), [this] { OpenLink("Homepage"); });
@@ -302,7 +303,7 @@ void TMainForm::BuildMenus() {
   addWindow("actArrange", tr("&Arrange"), &QMdiArea::tileSubWindows);
   addWindow("actCascade", tr("&Cascade"), &QMdiArea::cascadeSubWindows);
   addWindow("actClose", tr("C&lose"), &QMdiArea::closeActiveSubWindow);
-  findChild<QAction*>("actClose")->setShortcut(QKeySequence::Close);
+  findChild<QAction*>("actClose")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
   windowMenu_->addAction(AddAction("actMinimizeAll", tr("&Minimize All"), QString(), [this] {
     for (QMdiSubWindow* w : workspace_->subWindowList()) w->showMinimized();
   }));

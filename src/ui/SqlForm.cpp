@@ -660,7 +660,7 @@ void TSqlForm::ShowResultModal() {
       auto* key = static_cast<QKeyEvent*>(e);
       // The editor takes Esc for itself, so the keys are caught before it sees them.
       if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
-          key->matches(QKeySequence::Close)) {
+          (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier)) {
         if (e->type() == QEvent::KeyPress) QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
         e->accept();
         return true;

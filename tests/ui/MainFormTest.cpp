@@ -258,6 +258,41 @@ class MainFormTest : public QObject {
     target.reset();
   }
 
+  // Every menu title and item can be reached by keyboard: each has an access key,
+  // unique within its menu, and the usual shortcuts are where people look.
+  void menusHaveAccessKeysAndShortcuts() {
+    ShowLoggedOn("keys.db", {"t"});
+    auto key = [](const QString& text) {
+      int at = text.indexOf('&');
+      return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QStringList missing;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+      QSet<QChar> used;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        QChar k = key(a->text());
+        if (k.isNull() || used.contains(k)) missing << path + " > " + a->text();
+        used.insert(k);
+        if (a->menu()) walk(a->menu(), path + " > " + a->text());
+      }
+    };
+    QMenu top;
+    top.addActions(form->menuBar()->actions());
+    walk(&top, "menu bar");
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join("\n")));
+    QCOMPARE(Child<QAction>(form.get(), "actExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(Child<QAction>(form.get(), "actClose")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(Child<QAction>(form.get(), "actRefreshTree")->shortcut(), QKeySequence(Qt::Key_F5));
+    // F5 in the tree refreshes it: a table made behind its back appears.
+    target->Connection().ExecSQL("create table made_elsewhere (a int)");
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Tree()->setFocus();
+    QTest::keyClick(form->Tree(), Qt::Key_F5);
+    QVERIFY(Names(TablesNode()).contains("made_elsewhere"));
+  }
+
   // A new user's first session: log on by creating a database, make a table from
   // the tree, fill it in a query tab, look at it from the tree, log off, and log on
   // again from the recent list.
