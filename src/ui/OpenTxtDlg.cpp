@@ -10,12 +10,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,6 +28,33 @@
 namespace tabulon {
 
 namespace {
+
+// A label for a path that may be wider than its place: it shows the path's two
+// ends with "…" between rather than cutting off the file name, and the whole path
+// as its tool tip.
+class TElidedPathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QRect r = contentsRect();
+    if (fontMetrics().horizontalAdvance(text()) <= r.width()) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(r, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+      return true;
+    }
+    return QLabel::event(e);
+  }
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr) {
   auto* l = new QLabel(text, parent);
@@ -231,8 +260,8 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget* parent) : TWizardDlg(parent) {
   btnPreview->setObjectName("btnPreview");
   btnPreview->setAutoDefault(false);
   auto* lblFileCount = MakeLabel(w, "lblFileCount", "Files:");
-  auto* lblFirstFile = MakeLabel(w, "lblFirstFile", "First File: ");
-  lblFirstFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* lblFirstFile = new TElidedPathLabel("First File: ", w);
+  lblFirstFile->setObjectName("lblFirstFile");
   lblFirstFile->setMinimumWidth(100);
   lblFirstFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* lstFiles = new QTreeWidget(w);
