@@ -77,6 +77,9 @@ class TTxtReadParser : public TReadParser {
   int32_t detectedColumnCount_ = 0;
   std::string firstLine_;
   std::string secondLine_;
+  // The lines after the first, for the header proposal.
+  static constexpr size_t kHeaderSampleLines = 1000;
+  std::vector<std::string> belowLines_;
   bool redoHeader_ = false;
   bool redoDelimiter_ = false;
   bool redoQuote_ = false;
