@@ -5,6 +5,7 @@
 #include "dbtarget/DBDictionary.h"
 #include "platform/Errors.h"
 #include "textsource/SourceOptions.h"
+#include "values/TableStruct.h"
 
 namespace tabulon {
 
@@ -38,6 +39,7 @@ void TDestTableCreator::Wire() {
 
 bool TDestTableCreator::Execute() {
   command_.Fields().Clear();
+  command_.Reasons().clear();
   if (sourceOptions_) {
     TSourceOptions& src = *sourceOptions_;
     helper_.TableName = src.ItemName;
@@ -53,6 +55,8 @@ bool TDestTableCreator::Execute() {
       throw;
     }
     TNameValueList types = src.FieldTypes();
+    for (size_t i = 0; i < types.Count(); ++i)
+      command_.Reasons().push_back(src.TableStruct().FieldTypeReasons.Value(types.Name(i)));
     src.Columns = std::move(columns);
     src.SelectedColumnNames = std::move(names);
     command_.Fields() = helper_.MapFieldTypes(types, kind_);
@@ -63,6 +67,7 @@ bool TDestTableCreator::Execute() {
 bool TNewTableCreator::Execute() {
   helper_.TableName.clear();
   command_.Fields().Clear();
+  command_.Reasons().clear();
   return command_.Execute();
 }
 
