@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <unordered_set>
+#include <string>
 
 #include "platform/Utf8.h"
 #include "values/DateFormatDetector.h"
@@ -119,7 +120,17 @@ struct TFieldTypeSampler::TColumn {
   bool date = true, dateStarted = false, firstWasDate = false;
   std::vector<uint8_t> layouts;
   std::string notDate;
+  // Values the layouts already matched: dates repeat (a bank export has a few
+  // hundred days), and a value matched once matches the layouts left since,
+  // which only shrink. Filled up to kKnownDates; dropped when it rarely helps.
+  std::unordered_set<std::string> knownDates;
+  int64_t knownLookups = 0, knownHits = 0;
+  bool useKnown = true;
 };
+
+namespace {
+constexpr size_t kKnownDates = 4096;
+}  // namespace
 
 TFieldTypeSampler::TFieldTypeSampler(std::string placeWord) : placeWord_(std::move(placeWord)) {}
 TFieldTypeSampler::~TFieldTypeSampler() = default;
@@ -179,6 +190,17 @@ void TFieldTypeSampler::AddValue(size_t column, std::string_view value, int64_t 
     }
   }
 
+  if (c.date && c.dateStarted && c.useKnown) {
+    ++c.knownLookups;
+    if (c.knownDates.count(std::string(t))) {
+      ++c.knownHits;
+      return;
+    }
+    if (c.knownDates.size() >= kKnownDates && c.knownHits * 4 < c.knownLookups) {
+      c.useKnown = false;  // mostly distinct values (time stamps): not worth the look-up
+      c.knownDates.clear();
+    }
+  }
   if (c.date) {
     if (!TDateFormatDetector::PrepareValue(t, prepared_)) {
       c.layouts.clear();
@@ -193,7 +215,10 @@ void TFieldTypeSampler::AddValue(size_t column, std::string_view value, int64_t 
     if (!c.dateStarted) c.firstWasDate = !c.layouts.empty();
     if (c.layouts.empty()) {
       c.date = false;
+      c.knownDates.clear();
       if (c.dateStarted) c.notDate = Where(t, place) + " is not a date of the layout of the values before it";
+    } else if (c.useKnown && c.knownDates.size() < kKnownDates) {
+      c.knownDates.emplace(t);
     }
     c.dateStarted = true;
   }
