@@ -13,6 +13,8 @@
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/TableCreator.h"
 #include "dbtarget/TableDestOptions.h"
+#include "textsource/FieldTypeSampling.h"
+#include "textsource/TxtSourceOptions.h"
 #include "platform/Utf8.h"
 #include "ui/Dialogs.h"
 #include "values/DateFormatMatcher.h"
@@ -299,6 +301,17 @@ void TTableFieldMapController::CreateView() {
 std::string TTableFieldMapController::GetFieldFormat(const std::string& fieldName, int row) {
   if (!dest_ || !source_ || !dest_->DateFormatMatcher || !dest_->DateFormatMatcher->IsEnabled()) return std::string();
   if (!dest_->DateFormatMatcher->IsDateField(fieldName)) return std::string();
+  // The layout every value of the column matched, once the file has been read
+  // for its proposals; the first rows alone may fit a wrong one ("01/02/2020"
+  // reads as mm/dd/yyyy until "13/02/2020" comes).
+  if (auto* txt = dynamic_cast<TTxtSourceOptions*>(source_); txt && row >= 0) {
+    auto kept = KeptFieldTypeProposals(txt->SampleKey());
+    if (kept && static_cast<size_t>(row) < kept->size() && !(*kept)[static_cast<size_t>(row)].DateFormat.empty()) {
+      const std::string& layout = (*kept)[static_cast<size_t>(row)].DateFormat;
+      TDateFormatParser* parser = dest_->DateFormatMatcher->Parser();
+      return parser ? parser->ToTargetFormat(layout) : layout;
+    }
+  }
   return dest_->DateFormatMatcher->FindFormat(fieldName, row, source_->SampleRows);
 }
 

@@ -15,6 +15,15 @@ std::string TurnsFractionalLate() {
   return s;
 }
 
+// Days that read either way on the first dozen lines; "13/02/2020" later
+// settles the layout as dd/mm/yyyy.
+std::string AmbiguousDatesFirst() {
+  std::string s = "id,booked\n";
+  for (int day = 1; day <= 12; ++day) s += std::to_string(day) + "," + (day < 10 ? "0" : "") + std::to_string(day) + "/02/2020\n";
+  s += "13,13/02/2020\n14,28/02/2020\n";
+  return s;
+}
+
 }  // namespace
 
 const std::vector<TProposalFixture>& ProposalFixtures() {
@@ -47,6 +56,7 @@ const std::vector<TProposalFixture>& ProposalFixtures() {
       {"two_date_layouts.csv",
        "id,when,note\n1,2024-03-15,first\n2,15.03.2024,second\n3,2024-03-16,third\n",
        true, U',', {"ftInteger", "ftString", "ftString"}, 3},
+      {"ambiguous_dates.csv", AmbiguousDatesFirst(), true, U',', {"ftInteger", "ftDateTime"}, 14},
   };
   return fixtures;
 }
