@@ -463,13 +463,16 @@ void TTxtParseView::AdoptSettings() {
                 parser_.DetectedHeader() == p.Header && parser_.DetectedDelimiter() == p.Delimiter &&
                 parser_.DetectedQuote() == p.QuotedBy &&
                 (p.ColumnCount == 0 || parser_.DetectedColumnCount() == p.ColumnCount);
-    if (same && round > 0) return;
+    if (same && round > 0) break;
     try {
       parser_.Update(p);
     } catch (const std::exception&) {
       return;  // the problem shows when the user changes something
     }
   }
+  // The loaded settings, not the proposals the file was first shown with, are
+  // what the types are read for.
+  StartTypeSampling();
 }
 
 void TTxtParseView::LoadPreview() {

@@ -763,4 +763,12 @@ void SourcePagesTest::headerAndTypesAreProposedInTheBackground() {
   kept = KeptFieldTypeProposals(rig.Txt().SampleKey());
   QVERIFY(kept.has_value());
   QCOMPARE((*kept)[0].Type, ftString);  // "Datum" is now a value of the first column
+  // A session saved so keeps its choice when loaded, whatever is proposed.
+  std::string sessionFile = dir.File("payments.ldr");
+  rig.config->SaveAllOptions();
+  rig.session->SaveToFile(sessionFile);
+  TRig again("TxtToTable");
+  again.config->LoadSession(sessionFile);
+  QVERIFY(!again.Text<QCheckBox>("chkHeader")->isChecked());
+  QVERIFY(!again.Txt().ParseOptions.Header);
 }
