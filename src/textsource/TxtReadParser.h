@@ -3,6 +3,9 @@
 // Update after every change of a setting and writes the proposals back into its
 // controls; a proposal is redone on every Update until the user overrides that
 // setting, and redone again for all four when the file, encoding or start row changes.
+// The header is proposed when a first value looks like a column name (ends with
+// ID, NAME, SUM or COUNT, holds DATE) or when ProposeHeader finds the first line
+// naming the next 1000 lines (values/FieldTypeProposal.h).
 #pragma once
 
 #include <cstdint>
