@@ -192,7 +192,8 @@ void TDestTableView::SuggestTable(const std::string& name) {
 
 void TDestTableView::NewTable() {
   // The proposals read the whole file: on a worker, never in this thread.
-  if (source_ && !AwaitFieldTypeProposals(*source_)) return;
+  if (source_ && !AwaitFieldTypeProposals(*source_, package_.btnNewTable ? package_.btnNewTable->window() : nullptr))
+    return;
   TDestTableCreator creator;
   creator.SetTargetSchema(schema_);
   creator.SetSourceOptions(source_);

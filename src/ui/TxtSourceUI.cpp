@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextBlock>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -82,11 +84,9 @@ std::shared_ptr<TSampleJob> StartSampling(std::shared_ptr<TTxtReader> reader, st
 }
 }  // namespace
 
-bool AwaitFieldTypeProposals(TSourceOptions& source) {
+bool AwaitFieldTypeProposals(TSourceOptions& source, QWidget* parent) {
   auto* txt = dynamic_cast<TTxtSourceOptions*>(&source);
   if (!txt) return true;
-  static bool waiting = false;
-  if (waiting) return false;  // a second click while the first still waits
   std::shared_ptr<TSampleJob> job;
   try {
     auto reader = std::make_shared<TTxtReader>();
@@ -97,16 +97,33 @@ bool AwaitFieldTypeProposals(TSourceOptions& source) {
     return true;  // the designer meets the same failure and reports it
   }
   if (!job) return true;
-  waiting = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // The window keeps painting and answering while the worker reads.
+  // The window keeps painting while the worker reads; after a moment a
+  // window-modal note says why, and its Cancel gives up the new table.
+  QProgressDialog progress(QObject::tr("Reading the file for its field types..."), QObject::tr("Cancel"), 0, 0,
+                           parent);
+  progress.setObjectName("dlgReadingTypes");
+  progress.setWindowTitle(QObject::tr("New Table"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.hide();
+  QElapsedTimer shown;
+  shown.start();
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  bool cancelled = false;
   while (!job->Done.load()) {
+    if (!progress.isVisible() && shown.elapsed() > 300) progress.show();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+    if (progress.wasCanceled()) {
+      cancelled = true;
+      job->Stop = true;  // the worker ends at its next check
+      break;
+    }
     if (!job->Done.load()) QThread::msleep(2);
   }
   QApplication::restoreOverrideCursor();
-  waiting = false;
-  return true;
+  return !cancelled;
 }
 
 QString TxtFileFilter() {

@@ -47,9 +47,10 @@ QString FileSizeText(uint64_t size);
 
 // Makes sure the field type proposals of a text source are known before the
 // designer asks for them: a reading the text page started is waited for, or one
-// is started, on a worker thread while the window keeps answering. False when
-// another wait is already under way (the caller then does nothing).
-bool AwaitFieldTypeProposals(TSourceOptions& source);
+// is started, on a worker thread while the window keeps painting; a reading that
+// takes longer shows a window-modal note over `parent` ("dlgReadingTypes"). False
+// when the user cancelled it (the caller then opens no designer).
+bool AwaitFieldTypeProposals(TSourceOptions& source, QWidget* parent);
 
 // ---- packages ----
 

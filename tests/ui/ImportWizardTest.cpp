@@ -77,10 +77,16 @@ std::string Join(const std::vector<std::string>& rows) {
 
 // Answers the create-table dialog with OK and closes the outcome window;
 // `edit` changes the design first, as a user would.
+// Waits for the dialog itself: the wizard is modal too, and a note may show
+// while the file's types are still being read.
 void AcceptCreateTable(QString* outcome = nullptr, std::function<void(TCreateTableDlg*)> edit = {}) {
-  uitest::OnNextModal([outcome, edit](QWidget* w) {
-    auto* dlg = qobject_cast<TCreateTableDlg*>(w);
-    QVERIFY(dlg);
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, outcome, edit] {
+    auto* dlg = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+    if (!dlg || !dlg->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
     if (edit) edit(dlg);
     uitest::OnNextModal(
         [outcome](QWidget* m) {
@@ -90,6 +96,7 @@ void AcceptCreateTable(QString* outcome = nullptr, std::function<void(TCreateTab
         dlg);
     uitest::Click(dlg->findChild<QPushButton*>("OKBtn"));
   });
+  timer->start();
 }
 
 // A target database of its own, made the application's target while it lives.
