@@ -37,6 +37,7 @@ bool TCreateTableCommand::Execute() {
   if (dictionary_) dialog_->SetDictionary(dictionary_);
   dialog_->SetTableName(helper_ ? helper_->TableName : std::string());
   dialog_->SetProposedFields(&fields_);
+  dialog_->SetProposalReasons(reasons_);
   dialog_->FillFromProposal();
   return dialog_->ShowModal();
 }

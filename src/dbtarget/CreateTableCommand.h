@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/NameValueList.h"
 
@@ -33,6 +34,8 @@ class TCreateTableDialog {
   virtual std::string GetTableName() const = 0;
   // name=type, in field order (not owned; read by FillFromProposal).
   virtual void SetProposedFields(const TNameValueList* fields) = 0;
+  // Why each proposed type was chosen, in field order (may be shorter or empty).
+  virtual void SetProposalReasons(const std::vector<std::string>& reasons) { (void)reasons; }
   virtual void FillFromProposal() = 0;
   virtual void FillFromTable(const TTableInfo& info) = 0;
   // Shows the dialog modally; answers Created.
@@ -61,6 +64,8 @@ class TCreateTableCommand {
 
   // The proposed fields (name=type); empty for an empty new table.
   TNameValueList& Fields() { return fields_; }
+  // Why each proposed type was chosen, in the order of Fields.
+  std::vector<std::string>& Reasons() { return reasons_; }
 
   // Binds the creator and dictionary to the dialog, fills it with the helper's
   // table name and the proposed fields, shows it; answers whether a table was
@@ -72,6 +77,7 @@ class TCreateTableCommand {
  private:
   std::unique_ptr<TCreateTableDialog> dialog_;
   TNameValueList fields_;
+  std::vector<std::string> reasons_;
   TDBDictionary* dictionary_ = nullptr;
   TTableCreator* creator_ = nullptr;
   TTableCreateHelper* helper_ = nullptr;

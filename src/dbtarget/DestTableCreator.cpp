@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 #include "textsource/SourceOptions.h"
+#include "values/TableStruct.h"
 
 namespace tabulon {
 
@@ -59,6 +60,7 @@ void TDestTableCreator::Wire() {
 
 bool TDestTableCreator::Execute() {
   command_.Fields().Clear();
+  command_.Reasons().clear();
   if (sourceOptions_) {
     TSourceOptions& src = *sourceOptions_;
     // The dialog makes the name an identifier; what it would make is what must be free.
@@ -77,6 +79,8 @@ bool TDestTableCreator::Execute() {
       throw;
     }
     TNameValueList types = src.FieldTypes();
+    for (size_t i = 0; i < types.Count(); ++i)
+      command_.Reasons().push_back(src.TableStruct().FieldTypeReasons.Value(types.Name(i)));
     src.Columns = std::move(columns);
     src.SelectedColumnNames = std::move(names);
     command_.Fields() = helper_.MapFieldTypes(types, kind_);
@@ -87,6 +91,7 @@ bool TDestTableCreator::Execute() {
 bool TNewTableCreator::Execute() {
   helper_.TableName.clear();
   command_.Fields().Clear();
+  command_.Reasons().clear();
   return command_.Execute();
 }
 

@@ -161,7 +161,10 @@ int TSourceOptions::IndexOfColumn(const std::string& name) const {
 void TSourceOptions::DetectFieldTypes() {
   SelectAll();
   TableStruct().SetFieldNames(SelectedSourceNames());
-  TableStruct().ReadSourceSampleForFieldTypes(SampleRows);
+  if (auto proposals = FieldTypeProposals())
+    TableStruct().ApplyFieldTypeProposals(*proposals);
+  else
+    TableStruct().ReadSourceSampleForFieldTypes(SampleRows);
 }
 
 void TSourceOptions::PrepareConvert() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "textsource/DataReader.h"
 #include "textsource/PartColumnDataReaderAdapter.h"
 #include "values/DateFormatParser.h"
+#include "values/FieldTypeProposal.h"
 
 namespace tabulon {
 
@@ -59,7 +61,11 @@ class TSourceOptions : public TDataConvertModel {
   virtual bool HasColumnNames() const { return true; }
   virtual void BeforePrepare() {}
   virtual int IndexOfColumn(const std::string& name) const;
+  // Field types of every column for a new table: from FieldTypeProposals when the
+  // source makes them, else from the sample rows.
   virtual void DetectFieldTypes();
+  // Proposals read from enough of the source; none by default.
+  virtual std::optional<std::vector<TColumnProposal>> FieldTypeProposals() { return std::nullopt; }
   virtual std::string SourceName() const = 0;
   virtual std::string SourceShortName() const = 0;
   virtual void SetSourcePath(const std::string& path) = 0;

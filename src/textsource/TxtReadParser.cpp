@@ -6,6 +6,7 @@
 
 #include "platform/Utf8.h"
 #include "textsource/BlockTextReader.h"
+#include "values/FieldTypeProposal.h"
 
 namespace tabulon {
 
@@ -76,10 +77,18 @@ void TTxtReadParser::Analyze() {
   reader.ReadLine();
   firstLine_ = TrimRight(reader.CurrentLine());
   secondLine_.clear();
+  belowLines_.clear();
   if (reader.HasMoreLines()) {
     reader.ReadLine();
     secondLine_ = TrimRight(reader.CurrentLine());
+    belowLines_.push_back(secondLine_);
   }
+  // What lies below the first line shows whether it names the columns.
+  if (redoHeader_)
+    while (belowLines_.size() < kHeaderSampleLines && reader.HasMoreLines()) {
+      reader.ReadLine();
+      belowLines_.push_back(TrimRight(reader.CurrentLine()));
+    }
 
   if (redoQuote_) DetectQuote();
   if (redoDelimiter_) DetectDelimiter();
@@ -162,6 +171,18 @@ void TTxtReadParser::DetectHeader() {
   if (firstLine_.empty()) return;
   Split(firstLine_, detectedDelimiter_, detectedQuote_);
   detectedHeader_ = std::any_of(values_.begin(), values_.end(), LooksLikeColumnName);
+  if (detectedHeader_) return;
+  // Names that are no numbers or dates above columns of numbers or dates, or
+  // names that never occur again in their text columns.
+  std::vector<std::string> first = values_;
+  for (auto& v : first) v = Dequote(Dequote(v, '\''), '"');
+  TSampleRows below;
+  for (const auto& line : belowLines_) {
+    if (line.empty()) continue;
+    Split(line, detectedDelimiter_, detectedQuote_);
+    below.push_back(values_);
+  }
+  detectedHeader_ = ProposeHeader(first, below);
 }
 
 void TTxtReadParser::DetectColumnCount() {

@@ -3,6 +3,9 @@
 // Update after every change of a setting and writes the proposals back into its
 // controls; a proposal is redone on every Update until the user overrides that
 // setting, and redone again for all four when the file, encoding or start row changes.
+// The header is proposed when a first value looks like a column name (ends with
+// ID, NAME, SUM or COUNT, holds DATE) or when ProposeHeader finds the first line
+// naming the next 1000 lines (values/FieldTypeProposal.h).
 #pragma once
 
 #include <cstdint>
@@ -77,6 +80,9 @@ class TTxtReadParser : public TReadParser {
   int32_t detectedColumnCount_ = 0;
   std::string firstLine_;
   std::string secondLine_;
+  // The lines after the first, for the header proposal.
+  static constexpr size_t kHeaderSampleLines = 1000;
+  std::vector<std::string> belowLines_;
   bool redoHeader_ = false;
   bool redoDelimiter_ = false;
   bool redoQuote_ = false;

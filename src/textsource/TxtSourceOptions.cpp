@@ -3,6 +3,7 @@
 #include "core/RttiUtil.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
+#include "textsource/FieldTypeSampling.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"
 
@@ -59,20 +60,17 @@ TDataReader* TTxtSourceOptions::ConfigReader() {
 
 std::string TTxtSourceOptions::SampleKey() const {
   auto* r = dynamic_cast<const TTxtReader*>(reader_.get());
-  if (!r || r->FileName().empty()) return std::string();
-  std::string key;
-  try {
-    key = r->FileName() + '\n' + std::to_string(FileSize(r->FileName())) + '\n' +
-          std::to_string(FileLastWriteTime(r->FileName()));
-  } catch (const std::exception&) {
-    return std::string();
-  }
-  key += '\n' + r->EncodingName() + '\n' + std::to_string(r->StartRow()) + '\n' +
-         std::to_string(static_cast<uint32_t>(r->Delimiter())) + '\n' +
-         std::to_string(static_cast<uint32_t>(r->QuotedBy())) + '\n' + (r->HasHeader() ? "h" : "-") +
-         (r->MultiLine() ? "m" : "-") + (r->AddFileNameColumn ? "f" : "-") + (r->FileNameWithoutExt ? "x" : "-") +
-         '\n' + std::to_string(r->ConfiguredColumnCount()) + '\n' + AnsiCodePage().Name();
-  return key;
+  return r ? TxtReaderSampleKey(*r) : std::string();
+}
+
+std::optional<std::vector<TColumnProposal>> TTxtSourceOptions::FieldTypeProposals() {
+  ConfigReader();
+  std::string key = SampleKey();
+  if (auto kept = KeptFieldTypeProposals(key)) return kept;
+  auto* r = static_cast<TTxtReader*>(Reader());
+  auto proposals = SampleFieldTypes(*r, SampleRecordLimit(r->FileName()));
+  if (proposals) KeepFieldTypeProposals(key, *proposals);
+  return proposals;
 }
 
 void RegisterTextSourceClasses() {

@@ -27,6 +27,8 @@ class TTxtSourceOptions : public TFileSourceOptions {
   bool HasColumnNames() const override { return ParseOptions.Header; }
   // The file's name, size and last-write time, the reader's settings and the code page.
   std::string SampleKey() const override;
+  // Proposals from enough of the file (see FieldTypeSampling.h), kept per sample key.
+  std::optional<std::vector<TColumnProposal>> FieldTypeProposals() override;
 };
 
 // Makes the text source classes known to the class registry (a start-up action).

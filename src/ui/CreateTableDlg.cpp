@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -235,7 +236,11 @@ void TCreateTableDlg::BuildLayout() {
   grdColumns_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
   grdColumns_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdColumns_->horizontalHeader()->setSectionResizeMode(clmFieldName, QHeaderView::Stretch);
+  // Field names are shown whole: the column takes its longest name and the grid
+  // scrolls sideways rather than cutting one short.
+  grdColumns_->setTextElideMode(Qt::ElideNone);
+  grdColumns_->horizontalHeader()->setSectionResizeMode(clmFieldName, QHeaderView::ResizeToContents);
+  grdColumns_->horizontalHeader()->setStretchLastSection(true);
   grdColumns_->horizontalHeader()->setSectionResizeMode(clmDataType, QHeaderView::Interactive);
   grdColumns_->setColumnWidth(clmDataType, 120);
   grdColumns_->horizontalHeader()->setMinimumSectionSize(40);
@@ -352,7 +357,8 @@ void TCreateTableDlg::SetCreator(TTableCreator* creator) {
   if (!creator_) return;
   auto* types = static_cast<TComboDelegate*>(grdColumns_->itemDelegateForColumn(clmDataType));
   types->Items.clear();
-  for (const auto& t : creator_->DataTypeNames) types->Items << Q(t);
+  // Type names in one case, the case proposals and modes are written in.
+  for (const auto& t : creator_->DataTypeNames) types->Items << Q(AsciiLower(t));
   grdColumns_->setColumnHidden(clmAutoInc, !creator_->SupportsAutoIncrement());
   grdColumns_->setColumnHidden(clmDefaultValue, !creator_->SupportsDefaultValue());
   grdColumns_->setColumnHidden(clmNotNull, !creator_->SupportsNotNull());
@@ -422,15 +428,37 @@ void TCreateTableDlg::FillFromProposal() {
     if (Trim(name).empty()) name = "Field_" + std::to_string(i);
     if (creator_) name = creator_->MakeUniqueName(name, used);
     used.push_back(name);
-    std::string type = proposed_->ValueFromIndex(i);
-    if (type.empty() && creator_) type = creator_->DefaultDataType;
+    std::string type = AsciiLower(proposed_->ValueFromIndex(i));
+    if (type.empty() && creator_) type = AsciiLower(creator_->DefaultDataType);
     detectedTypes_.Put(name, type);
-    AddFieldRow(grdColumns_->rowCount(), Q(name), Q(type), QString(), false, false, false);
+    int row = grdColumns_->rowCount();
+    AddFieldRow(row, Q(name), Q(type), QString(), false, false, false);
+    // Why the type was proposed, and the source column's own name when the
+    // table's differs.
+    QString why = i < reasons_.size() ? Q(reasons_[i]) : QString();
+    QString source = Q(proposed_->Name(i));
+    QString nameTip = source == Q(name) ? QString() : tr("Source column: %1").arg(source);
+    grdColumns_->item(row, clmFieldName)->setToolTip(nameTip.isEmpty() ? why : nameTip + "\n" + why);
+    grdColumns_->item(row, clmDataType)->setToolTip(why);
   }
+  FitFieldNames();
   cbbFieldTypeMode_->setCurrentIndex(0);
   pcTable_->setCurrentIndex(0);
   filling_ = false;
   UpdateSql();
+}
+
+void TCreateTableDlg::FitFieldNames() {
+  grdColumns_->resizeColumnToContents(clmFieldName);
+  // Widen the dialog, as far as the screen allows, so the longest name shows
+  // without scrolling.
+  int need = grdColumns_->verticalHeader()->width() + grdColumns_->frameWidth() * 2 + 40;
+  for (int c = 0; c < grdColumns_->columnCount(); ++c)
+    if (!grdColumns_->isColumnHidden(c)) need += grdColumns_->columnWidth(c);
+  int extra = need - grdColumns_->viewport()->width();
+  if (extra <= 0) return;
+  int limit = screen() ? screen()->availableGeometry().width() - 40 : width() + extra;
+  resize(std::min(width() + extra, std::max(width(), limit)), height());
 }
 
 void TCreateTableDlg::FillFromTable(const TTableInfo& info) {
@@ -456,6 +484,7 @@ void TCreateTableDlg::FillFromTable(const TTableInfo& info) {
     AddIndexRow(grdIndexes_->rowCount(), Q(name), Q(info.Indexes.ValueFromIndex(i)),
                 Q(info.IndexKinds.Value(name) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE"));
   }
+  FitFieldNames();
   cbbFieldTypeMode_->setCurrentIndex(0);
   pcTable_->setCurrentIndex(0);
   filling_ = false;
@@ -504,7 +533,7 @@ void TCreateTableDlg::InsertRow(QTableWidget* grid) {
   if (row >= grid->rowCount()) row = grid->rowCount() - 1;
   int at = grid->rowCount() == 0 || row < 0 ? 0 : row + 1;
   if (grid == grdColumns_) {
-    QString type = creator_ ? Q(creator_->DefaultDataType) : QString();
+    QString type = creator_ ? Q(AsciiLower(creator_->DefaultDataType)) : QString();
     AddFieldRow(at, QString(), type, QString(), false, false, false);
   } else {
     AddIndexRow(at, QString(), QString(), "NON_UNIQUE");

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 #include "dbtarget/CreateTableCommand.h"
 #include "platform/NameValueList.h"
@@ -53,6 +54,7 @@ class TCreateTableDlg : public QDialog, public TCreateTableDialog {
   void SetTableName(const std::string& name) override;
   std::string GetTableName() const override;
   void SetProposedFields(const TNameValueList* fields) override { proposed_ = fields; }
+  void SetProposalReasons(const std::vector<std::string>& reasons) override { reasons_ = reasons; }
   void FillFromProposal() override;
   void FillFromTable(const TTableInfo& info) override;
   bool ShowModal() override;
@@ -87,6 +89,7 @@ class TCreateTableDlg : public QDialog, public TCreateTableDialog {
   void DeleteRow(QTableWidget* grid, const QString& message);
   void FieldChanged(int row, int column);
   void FieldTypeModeChanged(int index);
+  void FitFieldNames();
   void UpdateSql();
   void Warn(const QString& message);
   std::vector<std::string> FieldNamesExcept(int row) const;
@@ -95,6 +98,7 @@ class TCreateTableDlg : public QDialog, public TCreateTableDialog {
   TDBDictionary* dictionary_ = nullptr;
   const TNameValueList* proposed_ = nullptr;
   TNameValueList detectedTypes_;
+  std::vector<std::string> reasons_;
   bool readOnly_ = false;
   bool created_ = false;
   bool filling_ = false;

@@ -9,7 +9,12 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "core/AppGlobals.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/TableCreator.h"
 #include "dbtarget/TableDestOptions.h"
+#include "textsource/FieldTypeSampling.h"
+#include "textsource/TxtSourceOptions.h"
 #include "platform/Utf8.h"
 #include "ui/Dialogs.h"
 #include "values/DateFormatMatcher.h"
@@ -276,6 +281,17 @@ void TTableFieldMapController::CreateView() {
 std::string TTableFieldMapController::GetFieldFormat(const std::string& fieldName, int row) {
   if (!dest_ || !source_ || !dest_->DateFormatMatcher || !dest_->DateFormatMatcher->IsEnabled()) return std::string();
   if (!dest_->DateFormatMatcher->IsDateField(fieldName)) return std::string();
+  // The layout every value of the column matched, once the file has been read
+  // for its proposals; the first rows alone may fit a wrong one ("01/02/2020"
+  // reads as mm/dd/yyyy until "13/02/2020" comes).
+  if (auto* txt = dynamic_cast<TTxtSourceOptions*>(source_); txt && row >= 0) {
+    auto kept = KeptFieldTypeProposals(txt->SampleKey());
+    if (kept && static_cast<size_t>(row) < kept->size() && !(*kept)[static_cast<size_t>(row)].DateFormat.empty()) {
+      const std::string& layout = (*kept)[static_cast<size_t>(row)].DateFormat;
+      TDateFormatParser* parser = dest_->DateFormatMatcher->Parser();
+      return parser ? parser->ToTargetFormat(layout) : layout;
+    }
+  }
   return dest_->DateFormatMatcher->FindFormat(fieldName, row, source_->SampleRows);
 }
 
@@ -314,31 +330,62 @@ void TTableFieldMapController::AutoMap() {
   int n = static_cast<int>(fields.size());
   int r = v->RowCount();
   if (n == 0 || r == 0 || static_cast<int>(source_->SourceColumnNames.size()) < r) return;
-  auto fieldNamed = [&](const std::string& name) -> std::string {
-    for (const auto& f : fields)
-      if (SameText(f, name)) return f;
-    return std::string();
+  // The names New Table gives these columns, made exactly as the designer makes
+  // them (blanks and punctuation, then unique), so a table made there maps back.
+  std::vector<std::string> made(static_cast<size_t>(r));
+  try {
+    TDBObjectFactory* factory = DestDBObjectFactory();
+    auto creator = TDBObjectFactory::CreateTableCreator(factory ? factory->GetDBType() : std::string("Sqlite"));
+    std::vector<std::string> used;
+    for (int i = 0; i < r; ++i) {
+      std::string name = creator->NormalizeFieldName(v->GetSourceName(i));
+      if (Trim(name).empty()) name = "Field_" + std::to_string(i);
+      name = creator->MakeUniqueName(name, used);
+      used.push_back(name);
+      made[static_cast<size_t>(i)] = name;
+    }
+  } catch (const std::exception&) {
+    // Without a creator the other rules still map.
+  }
+  std::vector<bool> taken(fields.size(), false);
+  auto find = [&](const std::string& name, bool anyCase) -> int {
+    if (name.empty()) return -1;
+    for (size_t f = 0; f < fields.size(); ++f)
+      if (!taken[f] && (anyCase ? SameText(fields[f], name) : fields[f] == name)) return static_cast<int>(f);
+    return -1;
   };
+  // Names first, for every row, so a position never takes a field a later row
+  // names; then positions for the rest when the counts agree.
+  std::vector<int> target(static_cast<size_t>(r), -1);
+  for (int i = 0; i < r; ++i) {
+    std::string name = TrimmedName(v->GetSourceName(i));
+    std::string alt = name;
+    for (char& c : alt)
+      if (c == '.' || c == ':' || c == '\\' || c == '/') c = '_';
+    const std::string& newTable = made[static_cast<size_t>(i)];
+    int f = find(name, false);
+    if (f < 0) f = find(newTable, false);
+    if (f < 0) f = find(name, true);
+    if (f < 0) f = find(newTable, true);
+    if (f < 0) f = find(alt, true);
+    if (f >= 0) taken[static_cast<size_t>(f)] = true;
+    target[static_cast<size_t>(i)] = f;
+  }
+  for (int i = 0; i < r && n == r; ++i)
+    if (target[static_cast<size_t>(i)] < 0 && !taken[static_cast<size_t>(i)]) {
+      taken[static_cast<size_t>(i)] = true;
+      target[static_cast<size_t>(i)] = i;
+    }
   for (int i = 0; i < r; ++i) {
     v->SetTargetField(i, std::string());
     v->SetFormat(i, std::string());
     v->SetNullIf(i, std::string());
-    std::string name = TrimmedName(v->GetSourceName(i));
-    std::string target = fieldNamed(name);
-    if (target.empty()) {
-      std::string alt = name;
-      for (char& c : alt)
-        if (c == '.' || c == ':' || c == '\\' || c == '/') c = '_';
-      target = fieldNamed(alt);
-    }
-    if (!target.empty())
-      v->SetNullIf(i, "NULL");
-    else if (n == r)
-      target = fields[static_cast<size_t>(i)];
-    if (!target.empty()) {
-      v->SetTargetField(i, target);
-      v->SetFormat(i, GetFieldFormat(target, i));
-    }
+    int f = target[static_cast<size_t>(i)];
+    if (f < 0) continue;
+    const std::string& field = fields[static_cast<size_t>(f)];
+    v->SetTargetField(i, field);
+    v->SetNullIf(i, "NULL");
+    v->SetFormat(i, GetFieldFormat(field, i));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Utf8.h"
 #include "ui/Dialogs.h"
 #include "ui/SqlForm.h"
+#include "ui/TxtSourceUI.h"
 
 namespace tabulon {
 
@@ -190,6 +191,9 @@ void TDestTableView::SuggestTable(const std::string& name) {
 }
 
 void TDestTableView::NewTable() {
+  // The proposals read the whole file: on a worker, never in this thread.
+  if (source_ && !AwaitFieldTypeProposals(*source_, package_.btnNewTable ? package_.btnNewTable->window() : nullptr))
+    return;
   TDestTableCreator creator;
   creator.SetTargetSchema(schema_);
   creator.SetSourceOptions(source_);

@@ -12,12 +12,19 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextBlock>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
 #include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/FieldTypeSampling.h"
+#include "textsource/TxtReader.h"
 #include "textsource/FileLineCountCache.h"
 #include "textsource/TxtParseUtil.h"
 #include "textsource/TxtSourceOptions.h"
@@ -27,11 +34,98 @@
 
 namespace tabulon {
 
+// One background reading of a file for its field type proposals. The worker
+// keeps the result per sample key (KeepFieldTypeProposals); the UI thread only
+// asks whether it is done.
+struct TSampleJob {
+  std::string Key;
+  std::atomic<bool> Stop{false};
+  std::atomic<bool> Done{false};
+};
+
 namespace {
 constexpr int kPreviewLines = 100;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+// Jobs running, by key (UI thread only).
+std::vector<std::shared_ptr<TSampleJob>>& RunningJobs() {
+  static std::vector<std::shared_ptr<TSampleJob>> jobs;
+  return jobs;
+}
+
+std::shared_ptr<TSampleJob> RunningJob(const std::string& key) {
+  auto& jobs = RunningJobs();
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [](const auto& j) { return j->Done.load(); }), jobs.end());
+  for (const auto& j : jobs)
+    if (j->Key == key) return j;
+  return nullptr;
+}
+
+// Starts reading `reader`'s file for its proposals unless they are known or
+// being made; answers the job (none when known). `done` runs on the UI thread.
+std::shared_ptr<TSampleJob> StartSampling(std::shared_ptr<TTxtReader> reader, std::function<void()> done = {}) {
+  std::string key = TxtReaderSampleKey(*reader);
+  if (key.empty() || KeptFieldTypeProposals(key)) return nullptr;
+  if (auto job = RunningJob(key)) return job;
+  auto job = std::make_shared<TSampleJob>();
+  job->Key = key;
+  RunningJobs().push_back(job);
+  int64_t limit = SampleRecordLimit(reader->FileName());
+  QThreadPool::globalInstance()->start([job, reader, limit, done] {
+    try {
+      if (auto p = SampleFieldTypes(*reader, limit, &job->Stop)) KeepFieldTypeProposals(job->Key, *p);
+    } catch (const std::exception&) {
+      // The designer reads the file itself and reports what fails.
+    }
+    job->Done = true;
+    if (done) QMetaObject::invokeMethod(qApp, done, Qt::QueuedConnection);
+  });
+  return job;
+}
 }  // namespace
+
+bool AwaitFieldTypeProposals(TSourceOptions& source, QWidget* parent) {
+  auto* txt = dynamic_cast<TTxtSourceOptions*>(&source);
+  if (!txt) return true;
+  std::shared_ptr<TSampleJob> job;
+  try {
+    auto reader = std::make_shared<TTxtReader>();
+    txt->ConfigReader();
+    txt->ParseOptions.ConfigReader(*reader);
+    job = StartSampling(reader);
+  } catch (const std::exception&) {
+    return true;  // the designer meets the same failure and reports it
+  }
+  if (!job) return true;
+  // The window keeps painting while the worker reads; after a moment a
+  // window-modal note says why, and its Cancel gives up the new table.
+  QProgressDialog progress(QObject::tr("Reading the file for its field types..."), QObject::tr("Cancel"), 0, 0,
+                           parent);
+  progress.setObjectName("dlgReadingTypes");
+  progress.setWindowTitle(QObject::tr("New Table"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.hide();
+  QElapsedTimer shown;
+  shown.start();
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  bool cancelled = false;
+  while (!job->Done.load()) {
+    if (!progress.isVisible() && shown.elapsed() > 300) progress.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+    if (progress.wasCanceled()) {
+      cancelled = true;
+      job->Stop = true;  // the worker ends at its next check
+      break;
+    }
+    if (!job->Done.load()) QThread::msleep(2);
+  }
+  QApplication::restoreOverrideCursor();
+  return !cancelled;
+}
 
 QString TxtFileFilter() {
   return "Text files (*.txt *.csv *.tsv);;Txt files (*.txt);;Csv files (*.csv);;Tsv files (*.tsv);;All files (*)";
@@ -167,7 +261,8 @@ bool TTxtFileChoiceView::Validate() {
 int64_t TTxtParseView::BackgroundCountSize = 16 * 1048576;
 
 TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
-    : package_(package), grid_(std::make_unique<TPreviewGridModel>()) {
+    : package_(package), grid_(std::make_unique<TPreviewGridModel>()),
+      sampleGuard_(std::make_shared<TCountGuard>(TCountGuard{this})) {
   problemLabel_ = package.lblProblem;
   initialDelimiter_ = package.cbbDelimiter->currentText();
   package.cbbQuote->setEditable(true);
@@ -195,6 +290,8 @@ TTxtParseView::TTxtParseView(TTxtParseUIPackage& package)
 
 TTxtParseView::~TTxtParseView() {
   if (countGuard_) countGuard_->View = nullptr;
+  sampleGuard_->View = nullptr;
+  if (sampleJob_) sampleJob_->Stop = true;
   if (gridView_ && gridView_->model() == grid_.get()) gridView_->setModel(nullptr);
 }
 
@@ -339,6 +436,38 @@ void TTxtParseView::Analyze() {
   }
   SetProblem(!readProblem_.isEmpty() ? readProblem_ : problem);
   RefreshGrid();
+  if (problem_.isEmpty()) StartTypeSampling();
+}
+
+void TTxtParseView::StartTypeSampling() {
+  // The proposals of the settings shown now; an earlier reading is not wanted.
+  if (sampleJob_) sampleJob_->Stop = true;
+  sampleJob_.reset();
+  sampling_ = false;
+  auto reader = std::make_shared<TTxtReader>();
+  TTxtParseParams p = CollectParams();
+  TTxtParseOptions o;
+  o.FileName = p.FileName;
+  o.EncodingName = p.EncodingName;
+  o.StartRow = p.StartRow;
+  o.Delimiter = p.Delimiter;
+  o.QuotedBy = p.QuotedBy;
+  o.Header = p.Header;
+  o.MultiLine = p.MultiLine;
+  o.ColumnCount = p.ColumnCount;
+  o.ConfigReader(*reader);
+  std::shared_ptr<TCountGuard> guard = sampleGuard_;
+  auto job = StartSampling(reader, [guard] {
+    if (guard->View) guard->View->SamplingDone();
+  });
+  if (!job) return;
+  job->Stop = false;  // a job found running for these settings is wanted again
+  sampleJob_ = job;
+  sampling_ = true;
+}
+
+void TTxtParseView::SamplingDone() {
+  if (sampleJob_ && sampleJob_->Done) sampling_ = false;
 }
 
 void TTxtParseView::AdoptSettings() {
@@ -352,13 +481,16 @@ void TTxtParseView::AdoptSettings() {
                 parser_.DetectedHeader() == p.Header && parser_.DetectedDelimiter() == p.Delimiter &&
                 parser_.DetectedQuote() == p.QuotedBy &&
                 (p.ColumnCount == 0 || parser_.DetectedColumnCount() == p.ColumnCount);
-    if (same && round > 0) return;
+    if (same && round > 0) break;
     try {
       parser_.Update(p);
     } catch (const std::exception&) {
       return;  // the problem shows when the user changes something
     }
   }
+  // The loaded settings, not the proposals the file was first shown with, are
+  // what the types are read for.
+  StartTypeSampling();
 }
 
 void TTxtParseView::LoadPreview() {

@@ -34,14 +34,23 @@ namespace tabulon {
 
 class TPathEdit;
 class TPreviewGridModel;
+class TSourceOptions;
 class TTxtSourceOptions;
 class TTxtFileChoiceOptions;
+struct TSampleJob;
 class TTxtParseOptions;
 
 // The open-dialog filter of the data file, in Qt's form.
 QString TxtFileFilter();
 // "File Size: " + the size in Bytes, KB or MB.
 QString FileSizeText(uint64_t size);
+
+// Makes sure the field type proposals of a text source are known before the
+// designer asks for them: a reading the text page started is waited for, or one
+// is started, on a worker thread while the window keeps painting; a reading that
+// takes longer shows a window-modal note over `parent` ("dlgReadingTypes"). False
+// when the user cancelled it (the caller then opens no designer).
+bool AwaitFieldTypeProposals(TSourceOptions& source, QWidget* parent);
 
 // ---- packages ----
 
@@ -127,6 +136,8 @@ class TTxtParseView : public TDataConvertView {
   const QString& Problem() const { return problem_; }
   TPreviewGridModel* GridModel() const { return grid_.get(); }
   TTxtReadParser& Parser() { return parser_; }
+  // The field type proposals of the settings shown are being read in the background.
+  bool Sampling() const { return sampling_; }
   // Files at least this big have their lines counted on a worker thread.
   static int64_t BackgroundCountSize;
 
@@ -149,6 +160,8 @@ class TTxtParseView : public TDataConvertView {
   void LineCountDone(const std::string& file, int64_t count, const QString& error);
   void SelectPreviewLine(int row);
   void SetProblem(const QString& text);
+  void StartTypeSampling();
+  void SamplingDone();
 
   TTxtParseUIPackage& package_;
   std::string fileName_;
@@ -168,6 +181,9 @@ class TTxtParseView : public TDataConvertView {
   bool adoptAfterCount_ = false;
   bool changeAfterCount_ = false;
   std::vector<std::function<void()>> afterCount_;
+  std::shared_ptr<TCountGuard> sampleGuard_;
+  std::shared_ptr<TSampleJob> sampleJob_;
+  bool sampling_ = false;
 };
 
 // ---- controllers ----

@@ -225,9 +225,7 @@ int TDateFormatDetector::RowOf(std::string_view formatName) {
   return it == t.rowOfLowerName.end() ? -1 : it->second;
 }
 
-int TDateFormatDetector::DetectRow(std::string_view value) const {
-  // One buffer per thread: detection allocates nothing once it has grown.
-  thread_local std::string prepared;
+bool TDateFormatDetector::PrepareValue(std::string_view value, std::string& prepared) {
   size_t b = 0, e = value.size();
   while (b < e && static_cast<unsigned char>(value[b]) <= 32) ++b;
   while (e > b && static_cast<unsigned char>(value[e - 1]) <= 32) --e;
@@ -236,7 +234,13 @@ int TDateFormatDetector::DetectRow(std::string_view value) const {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   DequoteInPlace(prepared, '"');
   DequoteInPlace(prepared, '\'');
-  if (!IsValidUtf8(prepared)) return -1;
+  return IsValidUtf8(prepared);
+}
+
+int TDateFormatDetector::DetectRow(std::string_view value) const {
+  // One buffer per thread: detection allocates nothing once it has grown.
+  thread_local std::string prepared;
+  if (!PrepareValue(value, prepared)) return -1;
   const Table& t = TheTable();
   for (size_t i = 0; i < t.regexes.size(); ++i)
     if (t.regexes[i]->Matches(prepared)) return static_cast<int>(i);

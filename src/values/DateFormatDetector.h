@@ -85,6 +85,10 @@ class TDateFormatDetector {
   std::string DetectFormat(std::string_view value) const;
   // The same, answering the 0-based row or -1.
   int DetectRow(std::string_view value) const;
+  // The value as detection matches it (trimmed, upper-cased, enclosing double then
+  // single quotes removed) into `prepared`; false when it is no valid UTF-8, which
+  // matches no row.
+  static bool PrepareValue(std::string_view value, std::string& prepared);
 };
 
 }  // namespace tabulon

@@ -74,23 +74,21 @@ std::string TTableStruct::DateFormatOfColumn(const TSampleRows& rows, int column
 
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
   FieldTypes.clear();
+  FieldTypeReasons.Clear();
   for (const auto& name : FieldNames) FieldTypes[name] = ftString;
   if (rows.empty()) return;
+  for (size_t i = 0; i < FieldNames.size(); ++i)
+    CheckedPosition("TTableStruct.ReadSourceSampleForFieldTypes, FieldName: ", FieldNames[i], static_cast<int>(i), rows);
+  ApplyFieldTypeProposals(ProposeFieldTypes(rows, FieldNames.size()));
+}
+
+void TTableStruct::ApplyFieldTypeProposals(const std::vector<TColumnProposal>& proposals) {
+  FieldTypes.clear();
+  FieldTypeReasons.Clear();
   for (size_t i = 0; i < FieldNames.size(); ++i) {
     const std::string& name = FieldNames[i];
-    int c = CheckedPosition("TTableStruct.ReadSourceSampleForFieldTypes, FieldName: ", name, static_cast<int>(i), rows);
-    if (IsMemoColumn(rows, c)) {
-      FieldTypes[name] = ftMemo;
-      continue;
-    }
-    std::string target = DateFormatOfColumn(rows, c);
-    if (!target.empty()) {
-      FieldTypes[name] = target.find("ff") != std::string::npos ? ftTimeStamp : ftDateTime;
-    } else if (IsIntegerColumn(rows, c)) {
-      FieldTypes[name] = ftInteger;
-    } else if (IsFloatColumn(rows, c)) {
-      FieldTypes[name] = ftFloat;
-    }
+    FieldTypes[name] = i < proposals.size() ? proposals[i].Type : ftString;
+    if (i < proposals.size()) FieldTypeReasons.Put(name, proposals[i].Reason);
   }
 }
 

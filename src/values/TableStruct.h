@@ -12,6 +12,7 @@
 #include "core/FieldType.h"
 #include "platform/NameValueList.h"
 #include "values/DateFormatParser.h"
+#include "values/FieldTypeProposal.h"
 
 namespace tabulon {
 
@@ -27,6 +28,7 @@ class TTableStruct : public TObject {
   std::vector<std::string> TableFieldNames;  // the table's own field names (database structures)
   TNameValueList FieldDBTypes;              // field -> database type name
   std::map<std::string, TFieldType> FieldTypes;
+  TNameValueList FieldTypeReasons;          // field -> why its type was proposed
   std::vector<std::string> FieldNames;      // positions here are positions in the sample rows
   std::string SchemaName;
   std::string TableName;
@@ -51,8 +53,11 @@ class TTableStruct : public TObject {
   void ReadSourceSample(const TSampleRows& rows);
   // Date formats and numeric fields for file targets.
   void ReadSourceSampleForToFile(const TSampleRows& rows);
-  // Field types for a table created from the source.
+  // Field types for a table created from the source (see FieldTypeProposal.h).
   void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
+  // Field types from proposals made elsewhere (a whole file sampled), one per
+  // entry of FieldNames in order; a missing one leaves its field text.
+  void ApplyFieldTypeProposals(const std::vector<TColumnProposal>& proposals);
 
  private:
   // The detected format when it makes the column a date (no serials, "yyyymm" or

@@ -3,7 +3,8 @@
 // every value quoted or none, the first row possibly a header. Property: the
 // delimiter and the column count proposed are the ones the table was written
 // with, and the header proposal holds exactly when a first-row value marks a
-// header (ends with ID, NAME, SUM or COUNT, or holds DATE). Arbitrary bytes are
+// header (ends with ID, NAME, SUM or COUNT, or holds DATE) or ProposeHeader
+// finds the first row naming the rows below it. Arbitrary bytes are
 // analysed too, and must give a proposal or a reading error, nothing else.
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
 #include "textsource/TxtReadParser.h"
+#include "values/FieldTypeProposal.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ void Table(const uint8_t* data, size_t size) {
   if (parser.DetectedColumnCount() != static_cast<int32_t>(columns)) __builtin_trap();
   bool header = false;
   for (const auto& v : rows[0]) header = header || MarksHeader(v);
+  if (!header) header = ProposeHeader(rows[0], TSampleRows(rows.begin() + 1, rows.end()));
   if (parser.DetectedHeader() != header) __builtin_trap();
   if (parser.DetectedQuote() != (quoted ? U'"' : U'\0')) __builtin_trap();
 }

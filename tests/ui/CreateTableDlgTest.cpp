@@ -12,6 +12,7 @@
 #include <QtTest/QtTest>
 
 #include "DbTestSupport.h"
+#include "common/ProposalFixtures.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DestTableCreator.h"
@@ -152,6 +153,65 @@ class CreateTableDlgTest : public QObject {
     QCOMPARE(offered, QString("sales_2024_2"));
   }
 
+  // A bank export: every name shown whole, each type with its reason as a tooltip,
+  // the types offered in lower case like the proposals.
+  void proposalsShowFullNamesReasonsAndLowerCaseTypes() {
+    test::TTempDir work;
+    const auto& bank = test::ProposalFixtures()[0];
+    TTxtSourceOptions src;
+    src.FileChoice.FileName = work.Write(bank.Name, bank.Content);
+    src.ParseOptions.Delimiter = ';';
+    src.ParseOptions.Header = true;
+    src.ItemName = "bank";
+    SetCreateTableDialogMaker([] { return std::make_unique<TCreateTableDlg>(); });
+    TDestTableCreator driver(db.get());
+    driver.SetSourceOptions(&src);
+    QStringList rows, tips, offered;
+    bool whole = true;
+    uitest::OnNextModal([&](QWidget* w) {
+      auto* shown = qobject_cast<TCreateTableDlg*>(w);
+      QVERIFY(shown);
+      auto* g = shown->findChild<QTableWidget*>("grdColumns");
+      for (int r = 0; r < g->rowCount(); ++r) {
+        rows << g->item(r, 0)->text() + "=" + g->item(r, 1)->text();
+        tips << g->item(r, 1)->toolTip();
+        int need = g->fontMetrics().horizontalAdvance(g->item(r, 0)->text());
+        if (g->columnWidth(0) < need) whole = false;
+      }
+      // The type editor's list.
+      g->setCurrentCell(0, 1);
+      g->editItem(g->item(0, 1));
+      if (auto* box = g->viewport()->findChild<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+      shown->reject();
+    });
+    QVERIFY(!driver.Execute());
+    SetCreateTableDialogMaker(nullptr);
+    QCOMPARE(rows.join("|"), QString("Buchungstag=datetime|Wertstellung=datetime|Umsatzart=varchar(255)|"
+                                     "Buchungstext=varchar(255)|Betrag_\u20AC=double|IBAN_Kontoinhaber=varchar(255)"));
+    QCOMPARE(tips[0], QString("every value is a date written as dd.mm.yyyy"));
+    QVERIFY2(tips[4].startsWith("every value is a number written with a decimal comma; a value `-10,7` on line 2"),
+             qPrintable(tips[4]));
+    QVERIFY2(tips[5].contains("is not a number"), qPrintable(tips[5]));
+    QVERIFY(whole);
+    QVERIFY2(offered.contains("integer") && offered.contains("nvarchar(255)"), qPrintable(offered.join(",")));
+    for (const QString& t : offered) QCOMPARE(t, t.toLower());
+  }
+
+  void longNamesAreShownWhole() {
+    TNameValueList proposal;
+    std::string longName = "Kontoinhaber_der_Gegenseite_mit_vollstaendigem_Namen_und_Anschrift";
+    proposal.AddLine(longName + "=varchar(255)");
+    proposal.AddLine("b=integer");
+    dlg->SetProposedFields(&proposal);
+    dlg->FillFromProposal();
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    QCOMPARE(Cell(Fields(), 0, 0), QString::fromStdString(longName));
+    QVERIFY(Fields()->columnWidth(0) >= Fields()->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    QCOMPARE(Fields()->textElideMode(), Qt::ElideNone);
+  }
+
   void renamedFieldsThatCollideGetUniqueNames() {
     TNameValueList proposal;
     proposal.AddLine("Name=varchar(255)");
@@ -221,10 +281,10 @@ class CreateTableDlgTest : public QObject {
            uitest::Retype(dlg->findChild<QLineEdit*>("edtTableName"), "t");
            uitest::Click(dlg->findChild<QToolButton*>("btnInsertColumn"));
            TypeInCell(Fields(), 0, 0, "a");
-           TypeInCell(Fields(), 0, 1, "BLOB");
+           TypeInCell(Fields(), 0, 1, "blob");
            Tick(Fields(), 0, TCreateTableDlg::clmPK);
          },
-         "can not set primary key to data type BLOB"},
+         "can not set primary key to data type blob"},
     };
     for (const auto& c : cases) {
       cleanup();
@@ -288,7 +348,7 @@ class CreateTableDlgTest : public QObject {
     auto* sql = dlg->findChild<QsciScintilla*>("synSql");
     QVERIFY(sql->isVisible());
     QCOMPARE(dlg->findChild<QToolButton*>("btnChangeView")->text(), QString("View SQL"));
-    QVERIFY2(sql->text().startsWith("create table [t] (\r\n[id] NVARCHAR(255)"), qPrintable(sql->text()));
+    QVERIFY2(sql->text().startsWith("create table [t] (\r\n[id] nvarchar(255)"), qPrintable(sql->text()));
     TypeInCell(Fields(), 0, 0, "key");
     QVERIFY2(sql->text().contains("[key]"), qPrintable(sql->text()));
     dlg->ShowSqlView(false);

@@ -14,9 +14,11 @@
 #include <QToolButton>
 #include <QtTest/QtTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "DbTestSupport.h"
+#include "common/ProposalFixtures.h"
 #include "app/GranarySessionObjectFactory.h"
 #include "batch/LogonBatchFileCreator.h"
 #include "core/AppGlobals.h"
@@ -24,6 +26,8 @@
 #include "log/Log.h"
 #include "log/MemoryLogAppender.h"
 #include "dbtarget/CreateTableCommand.h"
+#include "dbtarget/DBDictionary.h"
+#include "dbtarget/TableInfo.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/SqliteDBLogonOption.h"
 #include "dbtarget/UniQuery.h"
@@ -74,11 +78,19 @@ std::string Join(const std::vector<std::string>& rows) {
   return out;
 }
 
-// Answers the create-table dialog with OK and closes the outcome window.
-void AcceptCreateTable(QString* outcome = nullptr) {
-  uitest::OnNextModal([outcome](QWidget* w) {
-    auto* dlg = qobject_cast<TCreateTableDlg*>(w);
-    QVERIFY(dlg);
+// Answers the create-table dialog with OK and closes the outcome window;
+// `edit` changes the design first, as a user would.
+// Waits for the dialog itself: the wizard is modal too, and a note may show
+// while the file's types are still being read.
+void AcceptCreateTable(QString* outcome = nullptr, std::function<void(TCreateTableDlg*)> edit = {}) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, outcome, edit] {
+    auto* dlg = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+    if (!dlg || !dlg->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    if (edit) edit(dlg);
     uitest::OnNextModal(
         [outcome](QWidget* m) {
           if (auto* f = qobject_cast<TSqlMessageForm*>(m); f && outcome) *outcome = f->Message();
@@ -87,6 +99,7 @@ void AcceptCreateTable(QString* outcome = nullptr) {
         dlg);
     uitest::Click(dlg->findChild<QPushButton*>("OKBtn"));
   });
+  timer->start();
 }
 
 // A target database of its own, made the application's target while it lives.
@@ -174,6 +187,8 @@ class ImportWizardTest : public QObject {
   void targetSummaryAndRunPagesByKeyboard();
   void sessionSavedByTheWizardRunsFromItsBatchScriptAndTheCommandLine();
   void typedPathAndAGoodRunReportNoError();
+  void everyProposalFileImportsWholeThroughTheProposals();
+  void mappingByTheNamesNewTableMakes();
 };
 
 void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
@@ -214,9 +229,19 @@ void ImportWizardTest::oneFileIntoNewTableEndToEnd() {
   QCOMPARE(dialogs.LastMessage(), QString("select table name"));
   QVERIFY(dest->isVisible());
   QString outcome;
-  AcceptCreateTable(&outcome);
+  // "zwölf" on line 12 keeps Amount text in the proposal; the user makes it a
+  // number all the same, so that row is rejected.
+  QString amountType, amountWhy;
+  AcceptCreateTable(&outcome, [&](TCreateTableDlg* dlg) {
+    auto* g = dlg->findChild<QTableWidget*>("grdColumns");
+    amountType = g->item(4, 1)->text();
+    amountWhy = g->item(4, 1)->toolTip();
+    g->item(4, 1)->setText("double");
+  });
   Click(On<QToolButton>(dest, "btnNewTable"));
   QCOMPARE(outcome, QString("Table created."));
+  QCOMPARE(amountType, QString("varchar(255)"));
+  QCOMPARE(amountWhy, QString("a value `zwölf` on line 12 is not a number"));
   QCOMPARE(On<QComboBox>(dest, "cbbDestTable")->currentText(), QString("bestellungen"));
   auto* grid = On<QTableWidget>(dest, "grdFields");
   QCOMPARE(grid->rowCount(), 6);
@@ -815,4 +840,82 @@ void ImportWizardTest::typedPathAndAGoodRunReportNoError() {
   DetachErrorMarkerLog();
   QCOMPARE(Scalar(db.Conn(), "select count(*) from konto"), std::string("2"));
   QVERIFY2(reports.isEmpty(), qPrintable(reports.join("\n")));
+}
+
+// Each real-looking file through the wizard as a new user takes it: the proposed
+// layout, "New Table" with the proposed types, the column map as it maps, Next
+// to the run. Every row goes in, none is rejected, numbers are stored as numbers
+// and dates as ISO text.
+void ImportWizardTest::everyProposalFileImportsWholeThroughTheProposals() {
+  for (const auto& f : test::ProposalFixtures()) {
+    test::TTempDir dir;
+    std::string csv = dir.Write(f.Name, f.Content);
+    std::string table = f.Name.substr(0, f.Name.size() - 4);
+    TTargetDb db(dir.File("p.db"));
+    TRig rig;
+    uitest::TDialogScript dialogs;
+    auto w = rig.OneFile();
+    w->Start();
+    uitest::Type(On<TPathEdit>(w->SourcePage(), "edtDataFile")->LineEdit(), Q(csv));
+    QVERIFY2(On<QCheckBox>(w->SourcePage(), "chkHeader")->isChecked() == f.Header, f.Name.c_str());
+    Click(Next(w->SourcePage()));
+    QWidget* dest = w->DestPage();
+    QVERIFY2(dest->isVisible(), f.Name.c_str());
+    QString outcome;
+    AcceptCreateTable(&outcome);
+    Click(On<QToolButton>(dest, "btnNewTable"));
+    QVERIFY2(outcome == "Table created.", f.Name.c_str());
+    QCOMPARE(On<QComboBox>(dest, "cbbDestTable")->currentText(), Q(table));
+    // Every row maps to the field New Table made of it, and says its NULL text.
+    auto info = db.factory.Dictionary().GetTableInfo("", table);
+    auto* grid = On<QTableWidget>(dest, "grdFields");
+    QCOMPARE(grid->rowCount(), static_cast<int>(info->FieldNames.size()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      QCOMPARE(FieldCombo(dest, r)->currentText(), Q(info->FieldNames[static_cast<size_t>(r)]));
+      QCOMPARE(grid->item(r, 4)->text(), QString("NULL"));
+    }
+    RunFromTarget(*w);
+    QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("\n")));
+    QString output = On<QPlainTextEdit>(w->RunPage(), "memOutput")->toPlainText();
+    QVERIFY2(!output.contains("Bad File"), qPrintable(output));
+    QVERIFY2(!QFile::exists(Q(dir.File(table + "_bad.txt"))), f.Name.c_str());
+    QCOMPARE(Scalar(db.Conn(), "select count(*) from [" + table + "]"), std::to_string(f.DataRows));
+    for (size_t c = 0; c < info->FieldNames.size(); ++c) {
+      const std::string col = "[" + info->FieldNames[c] + "]";
+      const std::string& type = f.Types[c];
+      std::string stored;
+      if (type == "ftInteger")
+        stored = "typeof(" + col + ") = 'integer'";
+      else if (type == "ftFloat")
+        stored = "typeof(" + col + ") in ('real', 'integer')";
+      else if (type == "ftDateTime")
+        stored = "date(" + col + ") is not null";
+      else
+        continue;
+      QVERIFY2(Scalar(db.Conn(), "select count(*) from [" + table + "] where not (" + stored + ")") == "0",
+               (f.Name + ": " + info->FieldNames[c]).c_str());
+    }
+  }
+}
+
+// Names New Table changed (blanks, symbols, repeats) map back by the same
+// transformation, then without regard to case; no position is needed (the counts
+// differ) and every mapped row shows its NULL text.
+void ImportWizardTest::mappingByTheNamesNewTableMakes() {
+  test::TTempDir dir;
+  TTargetDb db(dir.File("k.db"));
+  db.Conn().ExecSQL("create table konto (IBAN_Kontoinhaber text, [Betrag_\u20AC] real, datum text, a text, a_001 text)");
+  TRig rig;
+  std::string csv = dir.Write("k.csv", "Datum;IBAN Kontoinhaber;Betrag (\u20AC);a;a;Extra\n01.02.2024;DE02;-1,5;x;y;z\n");
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "konto");
+  QStringList mapped, nullIfs;
+  auto* grid = On<QTableWidget>(w->DestPage(), "grdFields");
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    mapped << FieldCombo(w->DestPage(), r)->currentText();
+    nullIfs << grid->item(r, 4)->text();
+  }
+  QCOMPARE(mapped.join("|"), QString("datum|IBAN_Kontoinhaber|Betrag_\u20AC|a|a_001|"));
+  QCOMPARE(nullIfs.join("|"), QString("NULL|NULL|NULL|NULL|NULL|"));
 }

@@ -29,6 +29,9 @@
 #include "ui/PathEdit.h"
 #include "ui/PreviewGrid.h"
 #include "ui/TxtSourceUI.h"
+#include "common/ProposalFixtures.h"
+#include "textsource/FieldTypeSampling.h"
+#include "values/TableStruct.h"
 
 using namespace tabulon;
 using tabulon::uitest::Click;
@@ -117,6 +120,7 @@ class SourcePagesTest : public QObject {
   void nextButtonRunsThePageCheck();
   void encodingChangeRereadsPreview();
   void previewGridModelIsSound();
+  void headerAndTypesAreProposedInTheBackground();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -730,3 +734,50 @@ void SourcePagesTest::previewGridModelIsSound() {
 
 TABULON_UI_TEST_MAIN(SourcePagesTest)
 #include "SourcePagesTest.moc"
+
+// A file whose header holds no "ID"-like name: the header is proposed from what
+// lies below it; the types are read on a worker while the page stays usable, and
+// the designer's proposal then takes them without reading again.
+void SourcePagesTest::headerAndTypesAreProposedInTheBackground() {
+  test::TTempDir dir;
+  const auto& payments = test::ProposalFixtures()[1];
+  std::string content = payments.Content;
+  // Enough rows that the reading is still going on when the page shows the file.
+  for (int i = 0; i < 200000; ++i) content += "19.03.2024;Kunde " + std::to_string(i) + ";" + std::to_string(i % 97) + ",50\n";
+  std::string csv = dir.Write(payments.Name, content);
+  TRig rig("TxtToTable");
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(csv));
+  auto* view = static_cast<TTxtParseView*>(
+      static_cast<T1ItemSourceSetController&>(rig.config->SourceSetController()).SourceController().SubControllers()[1]->View());
+  QVERIFY(uitest::WaitUntil([&] { return !view->Counting(); }));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QVERIFY(rig.Text<QCheckBox>("chkHeader")->isChecked());
+  // The result comes back through the event loop: until then the page says it is reading.
+  QVERIFY(view->Sampling());
+  QVERIFY(uitest::WaitUntil([&] { return !view->Sampling(); }, 60000));
+  rig.Txt().ConfigReader();
+  auto kept = KeptFieldTypeProposals(rig.Txt().SampleKey());
+  QVERIFY(kept.has_value());
+  QCOMPARE(kept->size(), size_t{3});
+  QCOMPARE((*kept)[0].Type, ftDateTime);
+  QCOMPARE((*kept)[1].Type, ftString);
+  QCOMPARE((*kept)[2].Type, ftFloat);
+  // The user unticks the header: the choice stands and new proposals follow it.
+  Click(rig.Text<QCheckBox>("chkHeader"));
+  QVERIFY(!rig.Text<QCheckBox>("chkHeader")->isChecked());
+  QVERIFY(!rig.Txt().ParseOptions.Header);
+  QVERIFY(uitest::WaitUntil([&] { return !view->Sampling(); }, 60000));
+  rig.Txt().ConfigReader();
+  kept = KeptFieldTypeProposals(rig.Txt().SampleKey());
+  QVERIFY(kept.has_value());
+  QCOMPARE((*kept)[0].Type, ftString);  // "Datum" is now a value of the first column
+  // A session saved so keeps its choice when loaded, whatever is proposed.
+  std::string sessionFile = dir.File("payments.ldr");
+  rig.config->SaveAllOptions();
+  rig.session->SaveToFile(sessionFile);
+  TRig again("TxtToTable");
+  again.config->LoadSession(sessionFile);
+  QVERIFY(!again.Text<QCheckBox>("chkHeader")->isChecked());
+  QVERIFY(!again.Txt().ParseOptions.Header);
+}

@@ -25,7 +25,7 @@ TEST(TableStruct, FieldTypesFromTheSample) {
       {"integers", Column({"1", "2", "300"}), ftInteger},
       {"a fraction makes it float", Column({"1", "2.5"}), ftFloat},
       {"text", Column({"1", "x"}), ftString},
-      {"too large for 32 bits", Column({"3000000000", "1"}), ftFloat},
+      {"64-bit whole numbers are integers", Column({"3000000000", "1"}), ftInteger},
       {"only empty and N/A", Column({"", "n/a", "N/A"}), ftString},
       {"one long value", Column({"1", std::string(256, 'x'), "2"}), ftMemo},
       {"255 characters is not long", Column({std::string(255, 'x')}), ftString},
@@ -33,7 +33,7 @@ TEST(TableStruct, FieldTypesFromTheSample) {
       {"time stamps with fractions", Column({"2020-01-02 03:04:05.123"}), ftTimeStamp},
       {"spreadsheet serials stay integers", Column({"43831", "43832"}), ftInteger},
       {"yyyymm stays integer", Column({"201901", "201902"}), ftInteger},
-      {"the last value decides the date test", Column({"abc", "2020-01-02"}), ftDateTime},
+      {"a date type needs every value a date", Column({"abc", "2020-01-02"}), ftString},
       {"a last value that is no date", Column({"2020-01-02", "abc"}), ftString},
   };
   for (const auto& c : cases) {
