@@ -22,6 +22,7 @@
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
+#include "textsource/TxtReader.h"
 
 namespace tabulon {
 
@@ -110,18 +111,25 @@ std::string ItemSummary(const TItemResult& r) {
   };
   std::string s = r.Source + " \u2192 " + (r.Target.empty() ? std::string("?") : r.Target) + ": ";
   if (r.State == TItemResult::irFailed) return s + "failed: " + OneLine(r.Error);
-  s += rows(r.Converted, "row", "rows") + " imported";
+  s += rows(r.Converted, "row", "rows") + (r.Update ? " updated" : " imported");
   if (r.Stopped) s += " (stopped by signal)";
-  if (r.Rejected > 0) {
-    s += ", " + std::to_string(r.Rejected) + " rejected";
-    if (!r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
-  }
+  if (r.Skipped > 0) s += ", " + std::to_string(r.Skipped) + " skipped by the table's ON CONFLICT IGNORE";
+  if (r.NoKey > 0) s += ", " + rows(r.NoKey, "row", "rows") + " matched no key (lines " + r.NoKeyLines + ")";
+  if (r.Rejected > r.NoKey) s += ", " + std::to_string(r.Rejected - r.NoKey) + " rejected";
+  if (r.Rejected > 0 && !r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
   if (r.NotSaved > 0) s += ", " + std::to_string(r.NotSaved) + " not saved";
   for (const auto& k : r.Notes.KeptDates)
     s += ", " + k.Field + ": " + rows(k.Count, "value", "values") + " matched no date layout, stored as written (first \"" +
          k.First + "\")";
-  if (r.Notes.ExtraValueRows > 0) s += ", " + rows(r.Notes.ExtraValueRows, "row", "rows") + " with extra values dropped";
-  if (r.Notes.PaddedRows > 0) s += ", " + rows(r.Notes.PaddedRows, "short row", "short rows") + " padded";
+  const TReadNotes& read = r.Notes.Read;
+  if (read.ExtraValueRows > 0) s += ", " + rows(read.ExtraValueRows, "row", "rows") + " with extra values dropped";
+  if (read.PaddedRows > 0) s += ", " + rows(read.PaddedRows, "short row", "short rows") + " padded";
+  if (read.JoinedRecords > 0)
+    s += ", " + rows(read.JoinedRecords, "record was", "records were") + " joined from several lines, first at line " +
+         std::to_string(read.FirstJoinedLine);
+  if (read.UnclosedQuoteLine > 0)
+    s += ", " + TTxtReader::UnclosedQuoteText(read.UnclosedQuoteLine, read.UnclosedQuoteLines);
+  if (read.CutCharacter) s += ", the file ends inside a character; the last value was cut";
   if (!r.Error.empty()) s += ", ended early: " + FirstLine(r.Error);
   return s + ", " + ElapsedText(r.Elapsed);
 }

@@ -176,6 +176,7 @@ void TOneByOneExecutor::Prepare() {
   }
   if (Query->Prepared()) Query->Unprepare();
   std::string sql = Creator().BuildStatement();
+  update_ = AsciiLower(Trim(sql)).rfind("update", 0) == 0;
   bool started = false;
   try {
     Query->SetSQL(sql);
@@ -396,6 +397,17 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
     throw EError(message);
   }
   dateText_.clear();
+  // What the database did, not what was asked of it: the table may skip a row.
+  if (api.changes(conn.Handle()) == 0) {
+    if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
+    if (update_)
+      throw ERowNotStored("The row matched no key: no row of the table has its " +
+                              (Creator().TableStruct() ? Creator().TableStruct()->UpdateKey : std::string("key")) +
+                              ", nothing was updated",
+                          ERowNotStored::nsNoKey);
+    throw ERowNotStored("The row was skipped by the table's ON CONFLICT IGNORE: nothing was stored",
+                        ERowNotStored::nsIgnored);
+  }
   ++PendingRows;
   if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
   else PendingRows = 0;

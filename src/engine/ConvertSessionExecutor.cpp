@@ -6,6 +6,7 @@
 #include "core/ErrorReport.h"
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"
+#include "dbtarget/TableDestOptions.h"
 #include "log/Log.h"
 #include "log/LogUtil.h"
 #include "platform/Errors.h"
@@ -248,6 +249,11 @@ void TConvertSessionExecutor::Convert() {
       r.Converted = st.ConvertedRows;
       r.Rejected = st.ErrorRows;
       r.NotSaved = st.NotSavedRows;
+      r.Skipped = st.SkippedRows;
+      r.NoKey = st.NoKeyRows;
+      r.NoKeyLines = st.NoKeyLines;
+      if (auto* table = dynamic_cast<TTableDestOptions*>(&session.DestSetOptions().DestOptions()))
+        r.Update = table->TableOptions.LoadType == "Update";
       r.Elapsed = st.EndTick - st.StartTick;
       r.Notes = converter_.Notes();
     }

@@ -31,8 +31,7 @@ class TFilterDataReader : public TDataReader {
   bool NoRecordCount() const override { return false; }
   std::string SourceDesc() const override { return inner_->SourceDesc(); }
   std::string BadFileName() const override { return inner_->BadFileName(); }
-  int64_t PaddedRows() const override { return inner_->PaddedRows(); }
-  int64_t ExtraValueRows() const override { return inner_->ExtraValueRows(); }
+  TReadNotes ReadNotes() const override { return inner_->ReadNotes(); }
 
  protected:
   TDataReader* inner_;

@@ -173,6 +173,110 @@ TEST_F(ReliabilityTest, FolderFilesFailingFirstOrLastLeaveTheOthersStored) {
   }
 }
 
+// A later file of a folder with a column more than the table takes fails as the
+// first such file does, instead of losing that column's values without a word.
+TEST_F(ReliabilityTest, FolderFileWithAColumnTooManyFailsWhereverItComes) {
+  const std::string good = "id,name,born\r\n1,a,2001-01-01\r\n", wide = "id,name,born,extra\r\n2,b,2001-01-02,x\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string ids;
+  } cases[] = {
+      {"first", {{"a", wide}, {"b", good}}, "1"},
+      {"last", {{"a", good}, {"b", wide}}, "1"},
+      {"middle", {{"a", good}, {"b", wide}, {"c", "id,name,born\r\n3,c,2001-01-03\r\n"}}, "1,3"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "wide" + std::to_string(++n);
+    ::mkdir(dir.File(in).c_str(), 0700);
+    for (const auto& [name, text] : c.files) dir.Write(in + "/" + name + ".csv", text);
+    Exec(db, "delete from t");
+    std::string session = Session(in + ".ldm", "", {"ConvertType=TxtSetToTable", "SourceType=TxtSet", "SourceFile=",
+                                                     "Filter=*.csv", "DataFolder=" + dir.File(in)});
+    auto r = Tabulon({"session=" + session, "logfile=" + dir.File(in + ".log")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(id) from (select id from t order by id)"), c.ids);
+    std::string wideFile = dir.File(in + "/" + (c.files[0].second == wide ? "a" : "b") + ".csv");
+    EXPECT_NE(r.err.find(wideFile + " \u2192 t: failed: ReadColumnCount: 4 > WriteColumnCount: 3"), std::string::npos)
+        << r.err;
+  }
+}
+
+// How lines become records: what is stored, and what the summary (on standard
+// error and in the log) says about records not read line by line as written.
+TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
+  struct Case {
+    const char* name;
+    std::string source;
+    std::vector<std::string> keys;
+    std::string rows;            // id|name|born per row, NULL as "-", rows joined by ";"
+    std::string said = "";       // the summary line must hold this
+    std::string notSaid = "";    // and must not hold this
+  } cases[] = {
+      // A short row is not joined with the next when that gives more values than
+      // columns: the next line is a record of its own.
+      {"short row before a full one", "id,name,born\r\n1,Ann\r\n2,Bob,1990-01-02\r\n3,Cy,1990-01-03\r\n",
+       {"SourceMultiLine=-1"}, "1|Ann|-;2|Bob|1990-01-02;3|Cy|1990-01-03", "1 short row padded", "extra values"},
+      {"short row before a long one", "id,name,born\r\n1\r\n2,Bob,1990-01-02,x\r\n", {"SourceMultiLine=-1"},
+       "1||-;2|Bob|1990-01-02", "1 row with extra values dropped, 1 short row padded", "joined"},
+      {"record broken without quotes", "id,name,born\r\n1,An\r\nn,1990-01-01\r\n2,Bob,1990-01-02\r\n4,D\r\ni,1990-01-04\r\n",
+       {"SourceMultiLine=-1"}, "1|An\r\nn|1990-01-01;2|Bob|1990-01-02;4|D\r\ni|1990-01-04",
+       "2 records were joined from several lines, first at line 2", "padded"},
+      // A quote inside an unquoted value opens nothing: the next row stays a row.
+      {"stray quote in a plain value", "id,name,born\r\n1,p\"q,1990-01-01\r\n2,Bob,1990-01-02\r\n", {"SourceMultiLine=-1"},
+       "1|p\"q|1990-01-01;2|Bob|1990-01-02", "2 rows imported", "extra values"},
+      {"stray quote after a quoted value", "id,name,born\r\n1,\"p\"q\",1990-01-01\r\n2,Bob,1990-01-02\r\n",
+       {"SourceMultiLine=-1"}, "1|p|q\";2|Bob|1990-01-02", "1 row with extra values dropped"},
+      {"quote not closed at the end", "id,name,born\r\n1,\"Ann\r\n2,Bob,1990-01-02\r\n3,Cy,1990-01-03\r\n",
+       {"SourceMultiLine=-1"}, "1|Ann\r\n2,Bob,1990-01-02\r\n3,Cy,1990-01-03|-",
+       "line 2: a quoted value is not closed before the end of the file; 3 lines were read into it"},
+      // Without a header the first row gives the columns; a later row with more
+      // values is said as under a header.
+      {"extra values without a header, last row", "1,Ann,1990-01-01\r\n2,\"B\"o\"b,1990-01-02",
+       {"SourceHeader=0", "SourceMultiLine=-1"}, "1|Ann|1990-01-01;2|B|o\"b", "1 row with extra values dropped"},
+      // A quoted value keeps its line breaks as the file has them, blank lines too.
+      {"line breaks kept", "id,name,born\n1,\"one\n\nthree\",1990-01-01\r\n2,\"a\r\nb\",1990-01-02\r\n",
+       {"SourceMultiLine=-1"}, "1|one\n\nthree|1990-01-01;2|a\r\nb|1990-01-02", "2 rows imported"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string prefix = "rec" + std::to_string(++n);
+    db = dir.File(prefix + ".db");
+    Exec(db, "create table t (id integer primary key, name text, born date)");
+    std::string log = dir.File(prefix + ".log");
+    auto r = Tabulon({"session=" + Session(prefix + ".ldr", dir.Write(prefix + ".csv", c.source), c.keys),
+                      "logfile=" + log});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(id || '|' || ifnull(name, '-') || '|' || ifnull(born, '-'), ';') "
+                        "from (select * from t order by id)"),
+              c.rows);
+    std::string line = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(line.find(c.said), std::string::npos) << r.err;
+    if (!std::string(c.notSaid).empty()) EXPECT_EQ(line.find(c.notSaid), std::string::npos) << r.err;
+    EXPECT_NE(test::ReadAll(log).find(c.said), std::string::npos);
+  }
+}
+
+// A file of delimiters alone: rows of empty values, stored as empty values are
+// elsewhere (empty texts), in every column the line has.
+TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
+  Exec(db, "create table e (a text, b text, c text)");
+  for (std::string line : {",", ",,"}) {
+    SCOPED_TRACE(line);
+    Exec(db, "delete from e");
+    std::string csv = dir.Write("delims.csv", line + "\r\n" + line + "\r\n");
+    auto r = Tabulon({"session=" + Session("delims.ldr", csv, {"SourceHeader=0", "DestTable=e",
+                                                              "DestFields=a#text##|b#text##|c#text##"})});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(ifnull('[' || a || ']', 'NULL') || ifnull('[' || b || ']', 'NULL') || "
+                        "ifnull('[' || c || ']', 'NULL'), ';') from e"),
+              line == "," ? "[][]NULL;[][]NULL" : "[][][];[][][]");
+  }
+}
+
 TEST_F(ReliabilityTest, BadSessionFilesRunNothing) {
   std::string csv = Csv("d.csv", 3);
   struct Case {
@@ -270,7 +374,7 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
       {"short last row, then a blank line", Rows(5) + "6,Name 6\r\n\r\n", {"SourceMultiLine=-1"}, "", {}, 0, 0,
        "6 records", 6},
       {"stray quotes", Rows(4, "\r\n", [](int i) { return i == 2 ? "2,\"x\"junk,1990-01-01" : i == 3 ? "3,p\"q,1990-01-01" : ""; }),
-       {"SourceMultiLine=-1"}, "", {}, 0, 0, "3 records", 3},  // p"q opens a value that runs to the end
+       {"SourceMultiLine=-1"}, "", {}, 0, 0, "4 records", 4},  // p"q opens no quoted value
       {"rows breaking a constraint",
        Rows(50, "\r\n", [](int i) { return i % 10 == 0 ? std::to_string(i) + ",BAD,1990-01-01" : ""; }), {},
        "create table t (id integer primary key, name text check (name <> 'BAD'), born date)", {}, 0, 1,
