@@ -118,6 +118,15 @@ std::string ItemSummary(const TItemResult& r) {
   if (r.Rejected > r.NoKey) s += ", " + std::to_string(r.Rejected - r.NoKey) + " rejected";
   if (r.Rejected > 0 && !r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
   if (r.NotSaved > 0) s += ", " + std::to_string(r.NotSaved) + " not saved";
+  if (r.Notes.ErrorLimit > 0) {
+    s += ", stopped after " + rows(r.Notes.RejectedAtLimit, "rejected row", "rejected rows") + " (error limit " +
+         std::to_string(r.Notes.ErrorLimit) + ")";
+    const int64_t from = r.Notes.FirstUnreadLine, to = r.Notes.LastLine;
+    if (from > 0 && to > from)
+      s += ": lines " + std::to_string(from) + " to " + std::to_string(to) + " were not read";
+    else if (from > 0)
+      s += ": line " + std::to_string(from) + " was not read";
+  }
   for (const auto& k : r.Notes.KeptDates)
     s += ", " + k.Field + ": " + rows(k.Count, "value", "values") + " matched no date layout, stored as written (first \"" +
          k.First + "\")";

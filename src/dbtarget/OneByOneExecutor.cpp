@@ -401,7 +401,7 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
   if (api.changes(conn.Handle()) == 0) {
     if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
     if (update_)
-      throw ERowNotStored("The row matched no key: no row of the table has its " +
+      throw ERowNotStored("The row matched no key: no row of the table has this " +
                               (Creator().TableStruct() ? Creator().TableStruct()->UpdateKey : std::string("key")) +
                               ", nothing was updated",
                           ERowNotStored::nsNoKey);

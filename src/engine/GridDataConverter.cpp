@@ -26,6 +26,7 @@ namespace tabulon {
 void TIterativeConverter::Execute() {
   step_ = "";
   faulted_ = false;
+  stoppedAtLimit_ = false;
   faultText_.clear();
   try {
     Init();
@@ -87,6 +88,7 @@ void TIterativeConverter::EndConvert() {
 bool TIterativeConverter::ShouldStop() {
   if (Stopped) return true;
   if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
+    stoppedAtLimit_ = true;
     status_.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
     TLog::Global().Info(status_.Message);
     status_.FireNotify();
@@ -386,6 +388,20 @@ void TGridDataConverter::EndConvert() {
   // Read ahead, the reader has gone on beyond the row the loop ended at.
   notes_.Read = ahead_ ? aheadRead_ : reader_->ReadNotes();
   notes_.KeptDates = writer_->DatesKeptAsWritten();
+  if (stoppedAtLimit_) {
+    // The record the loop stopped at was read but not imported: it is the first
+    // line not read into the table.
+    const char* word = aheadWord_;
+    int64_t number = aheadNumber_;
+    if (!ahead_ && !reader_->PositionParts(word, number)) word = nullptr;
+    notes_.ErrorLimit = ErrorsToAllow;
+    notes_.RejectedAtLimit = status_.ErrorRows;
+    notes_.FirstUnreadLine = word ? number : 0;
+    try {
+      notes_.LastLine = reader_->LastLineNumber();
+    } catch (const std::exception&) {
+    }
+  }
   try {
     // A stopped run has no later item to finish a shared table: its rows are
     // committed here, or the closing connection would undo them.

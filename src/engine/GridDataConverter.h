@@ -89,6 +89,7 @@ class TIterativeConverter {
   int64_t dataIndex_ = 0;
   const char* step_ = "";  // a literal: set at every step of every row
   bool faulted_ = false;
+  bool stoppedAtLimit_ = false;
   std::string faultText_;
 };
 
@@ -99,6 +100,12 @@ class TGridDataConverter : public TIterativeConverter {
     TReadNotes Read;
     std::vector<TKeptDates> KeptDates;
     std::string BadFile;  // the rejected-rows file, when it holds rows
+    // The error limit ended the item: the rows rejected, the limit, and the lines
+    // from FirstUnreadLine to LastLine that were not read.
+    int64_t ErrorLimit = 0;
+    int64_t RejectedAtLimit = 0;
+    int64_t FirstUnreadLine = 0;
+    int64_t LastLine = 0;
   };
   const TItemNotes& Notes() const { return notes_; }
   TGridDataConverter();

@@ -33,10 +33,11 @@ void TLogConvertOutputer::OnFinish() {
                      ElapsedText(Status->EndTick - Status->StartTick);
   if (Status->ErrorRows > 0) line += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
   if (Status->NotSavedRows > 0) line += ".  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
+  auto add = [&line](const std::string& text) { line += (line.back() == '.' ? "  " : ".  ") + text; };
   if (Status->SkippedRows > 0)
-    line += ".  " + std::to_string(Status->SkippedRows) + " rows skipped by the table's ON CONFLICT IGNORE.";
+    add(std::to_string(Status->SkippedRows) + " rows skipped by the table's ON CONFLICT IGNORE.");
   if (Status->NoKeyRows > 0)
-    line += ".  " + std::to_string(Status->NoKeyRows) + " rows matched no key (lines " + Status->NoKeyLines + ").";
+    add(std::to_string(Status->NoKeyRows) + " rows matched no key (lines " + Status->NoKeyLines + ").");
   Output(line);
 }
 

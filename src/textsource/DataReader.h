@@ -67,6 +67,8 @@ class TDataReader : public TObject {
   virtual std::string BadFileName() const = 0;
   // What the reader noticed in the data records since it was positioned on its first.
   virtual TReadNotes ReadNotes() const { return {}; }
+  // The number of the source's last line, as PositionParts counts (0: unknown).
+  virtual int64_t LastLineNumber() { return 0; }
 
  protected:
   static const std::string& EmptyText();

@@ -32,6 +32,7 @@ class TFilterDataReader : public TDataReader {
   std::string SourceDesc() const override { return inner_->SourceDesc(); }
   std::string BadFileName() const override { return inner_->BadFileName(); }
   TReadNotes ReadNotes() const override { return inner_->ReadNotes(); }
+  int64_t LastLineNumber() override { return inner_->LastLineNumber(); }
 
  protected:
   TDataReader* inner_;

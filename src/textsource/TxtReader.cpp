@@ -266,6 +266,11 @@ bool TTxtReader::ReadRecord() {
   return true;
 }
 
+int64_t TTxtReader::LastLineNumber() {
+  int64_t lines = lineCount_ >= 0 ? lineCount_ : LineCount();
+  return lines - startRow_ + 1;
+}
+
 TReadNotes TTxtReader::ReadNotes() const {
   TReadNotes n;
   n.PaddedRows = paddedRows_;

@@ -40,6 +40,7 @@ class TTxtReader : public TFileReader {
   // Records read since Open, the header included.
   int64_t RecordsRead() const { return recordsRead_; }
   TReadNotes ReadNotes() const override;
+  int64_t LastLineNumber() override;
   // The warning for a quoted value the end of the file left open.
   static std::string UnclosedQuoteText(int64_t line, int64_t lines);
 

@@ -260,6 +260,70 @@ TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
   }
 }
 
+// The counts say what the database did: rows the table skips are not imported,
+// rows an update finds no key for are listed as rejected, and a run the error
+// limit ends says which lines it did not read.
+TEST_F(ReliabilityTest, CountsSayWhatTheTableHolds) {
+  auto rows = [](int count, const char* id = "") {
+    std::string text = "id,name,born\r\n";
+    for (int i = 1; i <= count; ++i) text += std::to_string(i) + id + ",n" + std::to_string(i) + ",2000-01-01\r\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string table;
+    std::string source;
+    std::vector<std::string> keys;
+    int exit;
+    std::string said;      // the summary and the log hold this
+    std::string logSays;   // the log's count line holds this
+    std::string stored;    // ids in the table afterwards
+    int badRows;           // rows in the rejected-rows file
+  } cases[] = {
+      {"ON CONFLICT IGNORE", "create table t (id integer primary key on conflict ignore, name text, born date);"
+       "insert into t values (2, 'old', null), (4, 'old', null)", rows(5), {}, 0,
+       "3 rows imported, 2 skipped by the table's ON CONFLICT IGNORE", "2 rows skipped by the table's ON CONFLICT IGNORE",
+       "1,2,3,4,5", 0},
+      {"trigger ignoring rows", "create table t (id integer primary key, name text, born date);"
+       "create trigger odd before insert on t when new.id % 2 = 1 begin select raise(ignore); end", rows(5), {}, 0,
+       "2 rows imported, 3 skipped by the table's ON CONFLICT IGNORE", "2 records", "2,4", 0},
+      {"update with keys that match nothing", "create table t (id integer primary key, name text, born date);"
+       "insert into t values (1, 'old', null), (2, 'old', null), (3, 'old', null)", rows(5),
+       {"LoadType=2", "UpdateKey=id"}, 1, "3 rows updated, 2 rows matched no key (lines 5, 6)",
+       "2 rows matched no key (lines 5, 6)", "1,2,3", 2},
+      {"error limit", "create table t (id integer primary key, name text, born date)", rows(20, "x"),
+       {"ErrorsToAllow=3"}, 1, "0 rows imported, 4 rejected", "Maxinum error count (3) exceeded.", "", 4},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string prefix = "count" + std::to_string(++n);
+    db = dir.File(prefix + ".db");
+    Exec(db, c.table);
+    std::string log = dir.File(prefix + ".log");
+    std::string csv = dir.Write(prefix + ".csv", c.source);
+    auto r = Tabulon({"session=" + Session(prefix + ".ldr", csv, c.keys), "logfile=" + log});
+    EXPECT_EQ(r.exitCode, c.exit) << r.err;
+    std::string line = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(line.find(c.said), std::string::npos) << r.err;
+    std::string text = test::ReadAll(log);
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_NE(text.find(c.logSays), std::string::npos) << text;
+    EXPECT_EQ(Query(db, "select ifnull(group_concat(id), '') from (select id from t order by id)"), c.stored);
+    std::string bad = dir.File(prefix + "_bad.txt");
+    size_t lines = 0;
+    if (FileExists(bad)) {
+      std::string body = test::ReadAll(bad);
+      lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + (body.back() == '\n' ? 0 : 1);
+    }
+    EXPECT_EQ(lines, c.badRows ? static_cast<size_t>(c.badRows) + 1 : 0u) << c.name;
+  }
+  // The error limit's run says where it stopped and what it did not read.
+  std::string text = test::ReadAll(dir.File("count4.log"));
+  EXPECT_NE(text.find("stopped after 4 rejected rows (error limit 3): lines 6 to 21 were not read"), std::string::npos)
+      << text;
+}
+
 // A file of delimiters alone: rows of empty values, stored as empty values are
 // elsewhere (empty texts), in every column the line has.
 TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
