@@ -58,6 +58,7 @@ void TTxtReader::Open() {
   if (quotedBy_ != 0) AppendUtf8(quoteUtf8_, quotedBy_);
   brackets_ = false;
   warnedUnclosedLine_ = 0;
+  warnedCut_ = false;
   columnNames_.clear();
   Restart();
   Next();
@@ -101,6 +102,10 @@ void TTxtReader::Next() {
     if (!MoreLines()) {
       end_ = true;
       ++recordsRead_;
+      if (!sampling_ && !warnedCut_ && lines_->EndsInsideCharacter()) {
+        warnedCut_ = true;
+        TLog::Global().Log(llWarn, "the file ends inside a character; the last value was cut");
+      }
       return;
     }
     // A record cut off by the end of the file, or blank lines up to it, end the step.

@@ -92,6 +92,7 @@ class TTxtReader : public TFileReader {
   int64_t unclosedQuoteLine_ = 0;
   int64_t unclosedQuoteLines_ = 0;
   int64_t warnedUnclosedLine_ = 0;
+  bool warnedCut_ = false;
   std::string pending_;  // a line given back: it begins the next record
   bool hasPending_ = false;
   bool end_ = false;

@@ -3,6 +3,7 @@
 #include "core/RttiUtil.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
+#include "platform/Errors.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"
 
@@ -55,6 +56,11 @@ TDataReader* TTxtSourceOptions::ConfigReader() {
   if (Is1To1() && !FileChoice.FileName.empty()) ParseOptions.FileName = FileChoice.FileName;
   ParseOptions.ConfigReader(static_cast<TTxtReader&>(*Reader()));
   return Reader();
+}
+
+void TTxtSourceOptions::BeforePrepare() {
+  if (ParseOptions.Delimiter == 0 && ParseOptions.ColumnCount != 1)
+    throw EError("The session's SourceDelimiter is empty");
 }
 
 std::string TTxtSourceOptions::SampleKey() const {

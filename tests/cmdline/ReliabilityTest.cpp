@@ -324,6 +324,27 @@ TEST_F(ReliabilityTest, CountsSayWhatTheTableHolds) {
       << text;
 }
 
+// A UTF-16 file cut inside its last character: the value keeps what was read,
+// and the log and the summary say that it was cut.
+TEST_F(ReliabilityTest, Utf16FileCutInsideACharacterIsSaid) {
+  std::string text = "id,name,born\r\n1,Ann,2000-01-01\r\n2,Bob,x";
+  std::string bytes = "\xff\xfe";
+  for (char ch : text) bytes += std::string{ch, '\0'};
+  bytes += 'A';  // half of a character
+  std::string csv = dir.Write("cut.csv", bytes);
+  Exec(db, "create table c (id integer, name text, note text)");
+  std::string log = dir.File("cut.log");
+  auto r = Tabulon({"session=" + Session("cut.ldr", csv, {"SourceEncodingName=Unicode", "DestTable=c",
+                                                           "DestFields=id#integer##|name#text##|note#text##"}),
+                    "logfile=" + log});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Query(db, "select count(*) from c"), "2");
+  const std::string said = "the file ends inside a character; the last value was cut";
+  EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(said), std::string::npos) << r.err;
+  std::string logText = test::ReadAll(log);
+  EXPECT_NE(logText.find("[warn]\t" + said), std::string::npos) << logText;
+}
+
 // A file of delimiters alone: rows of empty values, stored as empty values are
 // elsewhere (empty texts), in every column the line has.
 TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
@@ -456,6 +477,10 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
        "name and NAME name the same column", 0},
       {"positions alone", Rows(5), {"Columns=1|2", "DestFields=id#integer##|name#text##"}, "", {}, 0, 0, "5 records", 5},
       {"missing table", Rows(5), {"DestTable=nope"}, "", {}, 0, 1, "nope", 0},
+      // Without a delimiter every line would land whole in the first column.
+      {"empty delimiter", Rows(5), {"SourceDelimiter="}, "", {}, 0, 1, "The session's SourceDelimiter is empty", 0},
+      {"empty delimiter, one column", Rows(5), {"SourceDelimiter=", "SourceColumnCount=1", "DestFields=name#text##"},
+       "create table t (name text)", {}, 0, 0, "5 records", 5},
       {"not a database", Rows(5), {}, "garbage", {}, 0, 2, "not a database", 0},
   };
   int n = 0;
