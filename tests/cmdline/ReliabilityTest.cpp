@@ -345,6 +345,40 @@ TEST_F(ReliabilityTest, Utf16FileCutInsideACharacterIsSaid) {
   EXPECT_NE(logText.find("[warn]\t" + said), std::string::npos) << logText;
 }
 
+// A date of a layout's shape that the calendar does not have is kept as written
+// and said, whatever the layout, as a value that fits no layout is.
+TEST_F(ReliabilityTest, ImpossibleDatesAreSaidInEveryLayout) {
+  struct Case {
+    const char* format;
+    const char* value;
+    const char* stored;
+    bool said;
+  } cases[] = {
+      {"yyyy-mm-dd", "2021-02-30", "2021-02-30", true},
+      {"yyyy-mm-dd", "2021-13-01", "2021-13-01", true},
+      {"yyyy-mm-dd", "2021-04-31", "2021-04-31", true},
+      {"yyyy-mm-dd", "2020-02-29", "2020-02-29", false},
+      {"yyyy-mm-dd", "1900-02-29", "1900-02-29", true},
+      {"dd.mm.yyyy", "31.02.2021", "31.02.2021", true},
+      {"dd/mm/yyyy", "30/02/2021", "30/02/2021", true},
+      {"mm/dd/yyyy", "02/30/2021", "02/30/2021", true},
+      {"mm/dd/yyyy", "02/29/2024", "2024-02-29", false},
+      {"yyyy-mm-dd hh24:mi:ss", "2021-01-01 25:00:00", "2021-01-01 25:00:00", true},
+      {"yyyy-mm-dd hh24:mi:ss", "2021-01-01 23:59:59", "2021-01-01 23:59:59", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.value);
+    Exec(db, "delete from t");
+    std::string csv = dir.Write("dates.csv", std::string("id,name,born\r\n1,a,") + c.value + "\r\n");
+    auto r = Tabulon({"session=" + Session("dates.ldr", csv, {std::string("DestFields=id#integer##|name#text##|born#date#") +
+                                                                 c.format + "#"})});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Query(db, "select born from t"), c.stored);
+    std::string said = std::string("born: 1 value matched no date layout, stored as written (first \"") + c.value + "\")";
+    EXPECT_EQ(r.err.find(said) != std::string::npos, c.said) << r.err;
+  }
+}
+
 // A file of delimiters alone: rows of empty values, stored as empty values are
 // elsewhere (empty texts), in every column the line has.
 TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
