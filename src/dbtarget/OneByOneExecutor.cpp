@@ -42,6 +42,11 @@ std::string_view InsideParentheses(std::string_view t) {
   size_t open = 0;
   while (open < t.size() && t[open] != '(') ++open;
   if (open == t.size()) return t;
+  // A sign before the parentheses ("-(12)") is no marker's name: the text stays
+  // whole, and reads as no number.
+  bool marker = false;
+  for (size_t k = 0; k < open; ++k) marker = marker || (t[k] != '-' && t[k] != '+' && t[k] != ' ');
+  if (!marker) return t;
   size_t close = t.find(')', open + 1);
   return t.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
 }

@@ -379,6 +379,31 @@ TEST_F(ReliabilityTest, ImpossibleDatesAreSaidInEveryLayout) {
   }
 }
 
+// Signs follow one grammar: one minus or plus in front, one minus behind, or
+// parentheses around; a number with more is rejected, not read as another number.
+TEST_F(ReliabilityTest, NumbersTakeOneSign) {
+  Exec(db, "create table n (i integer, r real)");
+  struct Case {
+    const char* value;
+    const char* stored;  // "" when the row is rejected
+  } cases[] = {
+      {"12", "12|12.0"},     {"-12", "-12|-12.0"},  {"+12", "12|12.0"}, {"12-", "-12|-12.0"}, {"(12)", "-12|-12.0"},
+      {"12--", ""},          {"-(12)", ""},         {"+(12)", ""},      {"(-12)", ""},        {"-12-", ""},
+      {"(12)-", ""},         {"--12", ""},          {"- 12", ""},       {"+12-", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Exec(db, "delete from n");
+    std::string v = c.value;
+    std::string csv = dir.Write("signs.csv", "i;r\r\n" + v + ";" + v + "\r\n");
+    auto r = Tabulon({"session=" + Session("signs.ldr", csv, {"SourceDelimiter=;", "DestTable=n",
+                                                             "DestFields=i#integer##|r#real##"})});
+    bool stored = std::string(c.stored) != "";
+    EXPECT_EQ(r.exitCode, stored ? 0 : 1) << r.err;
+    EXPECT_EQ(Query(db, "select ifnull(group_concat(i || '|' || r), '') from n"), c.stored);
+  }
+}
+
 // A file of delimiters alone: rows of empty values, stored as empty values are
 // elsewhere (empty texts), in every column the line has.
 TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
