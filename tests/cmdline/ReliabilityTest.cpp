@@ -404,6 +404,34 @@ TEST_F(ReliabilityTest, NumbersTakeOneSign) {
   }
 }
 
+// A two-digit year is read within a lifetime: 69 to 99 are 19yy, 00 to 68 20yy,
+// unless config.ini sets another pivot.
+TEST_F(ReliabilityTest, TwoDigitYearsTakeThePivotsCentury) {
+  std::string csv = dir.Write("yy.csv", "id,name,born\r\n1,a,04.03.99\r\n2,b,04.03.68\r\n3,c,04.03.69\r\n4,d,04.03.00\r\n");
+  std::string session = Session("yy.ldr", csv, {"DestFields=id#integer##|name#text##|born#date#dd.mm.yy#"});
+  struct Case {
+    const char* config;  // config.ini's text ("" none)
+    const char* stored;
+  } cases[] = {
+      {"", "1999-03-04,2068-03-04,1969-03-04,2000-03-04"},
+      {"[Date]\r\nTwoDigitYearPivot=100\r\n", "2099-03-04,2068-03-04,2069-03-04,2000-03-04"},
+      {"[Date]\r\nTwoDigitYearPivot=50\r\n", "1999-03-04,1968-03-04,1969-03-04,2000-03-04"},
+      {"[Date]\r\nTwoDigitYearPivot=soon\r\n", "1999-03-04,2068-03-04,1969-03-04,2000-03-04"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    std::string data = dir.File("data" + std::to_string(++n));
+    ::mkdir(data.c_str(), 0700);
+    ::mkdir((data + "/Tabulon").c_str(), 0700);
+    if (*c.config) dir.Write("data" + std::to_string(n) + "/Tabulon/config.ini", c.config);
+    Exec(db, "delete from t");
+    auto r = test::RunProgram(TABULON_EXE, {"session=" + session, "sqlite_database=" + db}, {"XDG_DATA_HOME=" + data}, 300);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(born) from (select born from t order by id)"), c.stored);
+  }
+}
+
 // A file of delimiters alone: rows of empty values, stored as empty values are
 // elsewhere (empty texts), in every column the line has.
 TEST_F(ReliabilityTest, LinesOfDelimitersAloneAreRowsOfEmptyValues) {
