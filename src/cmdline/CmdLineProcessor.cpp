@@ -611,6 +611,10 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
     throw ELogFileRefused(e.what());
   }
   if (OnLogChecked) OnLogChecked();
+  std::vector<std::string> own = {sessionFile, logFile};
+  if (TDBObjectFactory* db = DestDBObjectFactory(); db && !db->Connection().Database.empty())
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) own.push_back(db->Connection().Database + suffix);
+  session->ExcludeSources(own);
   auto outputer = std::make_unique<TTerminalOutputer>(Console);
   outputer->FileName = logFile;
   std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);

@@ -171,6 +171,7 @@ void TConvertSessionExecutor::Convert() {
   succeeded_.clear();
   results_.clear();
   Output("Start Convert");
+  for (const auto& note : session.SourceSetOptions().ScanNotes()) Output(note);
   TWarningRelay warnings(outputer_);
   size_t attempted = 0;
   for (size_t index = 0; index < itemCount_ && !Stopped; ++index) {

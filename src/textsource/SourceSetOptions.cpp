@@ -20,6 +20,8 @@ std::string TSourceSetOptions::FileRole(const std::string& path) const {
 
 std::string TNItemSourceSetOptions::FileRole(const std::string& path) const { return choice_->FileRole(path); }
 
+void TNItemSourceSetOptions::ExcludeFiles(const std::vector<std::string>& files) { choice_->ExcludeFiles(files); }
+
 void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   source_->SaveToFile(fileName, section);
 }

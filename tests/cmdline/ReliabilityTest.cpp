@@ -204,6 +204,50 @@ TEST_F(ReliabilityTest, FolderFileWithAColumnTooManyFailsWhereverItComes) {
   }
 }
 
+// A folder walk ends: a link that leads back to a folder already read is
+// skipped (and said in the log), each real folder is read once.
+TEST_F(ReliabilityTest, FolderWalkSkipsLinksThatLoop) {
+  ::mkdir(dir.File("loop").c_str(), 0700);
+  ::mkdir(dir.File("loop/sub").c_str(), 0700);
+  dir.Write("loop/a.csv", "id,name,born\r\n1,a,2001-01-01\r\n");
+  dir.Write("loop/sub/b.csv", "id,name,born\r\n2,b,2001-01-02\r\n");
+  ASSERT_EQ(::symlink("..", dir.File("loop/sub/up").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("loop/sub").c_str(), dir.File("loop/sub/again").c_str()), 0);
+  std::string session = Session("loop.ldm", "", {"ConvertType=TxtSetToTable", "SourceType=TxtSet", "SourceFile=",
+                                                 "Filter=*.csv", "Recursive=1", "DataFolder=" + dir.File("loop")});
+  std::string log = dir.File("loop.log");
+  auto r = test::RunProgram(TABULON_EXE, {"session=" + session, "logfile=" + log, "sqlite_database=" + db}, {}, 60);
+  ASSERT_EQ(r.signal, 0) << "the walk did not end";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Query(db, "select group_concat(id) from (select id from t order by id)"), "1,2");
+  std::string text = test::ReadAll(log);
+  EXPECT_NE(text.find("The folder \"" + dir.File("loop/sub/up/") + "\" is skipped: it is a folder already read"),
+            std::string::npos) << text;
+}
+
+// "*" takes every file, but never the run's own: its session, its database, an
+// earlier run's rejected-rows file beside its source, a ".bak" copy.
+TEST_F(ReliabilityTest, FolderRunTakesNoneOfItsOwnFiles) {
+  for (std::string filter : {"*", "*.*", ""}) {
+    SCOPED_TRACE("Filter=" + filter);
+    std::string in = "own" + std::to_string(filter.size());
+    ::mkdir(dir.File(in).c_str(), 0700);
+    dir.Write(in + "/a.csv", "id,name,born\r\n1,a,2001-01-01\r\n");
+    dir.Write(in + "/c", "id,name,born\r\n3,c,2001-01-03\r\n");
+    dir.Write(in + "/a_bad.txt", "\"id\",\"name\",\"born\"\r\n\"7\",\"x\",\"2001-01-07\"\r\n");
+    dir.Write(in + "/a.csv.bak", "id,name,born\r\n8,y,2001-01-08\r\n");
+    db = dir.File(in + "/t.db");
+    Exec(db, "create table t (id integer primary key, name text, born date)");
+    std::string session = Session(in + "/s.ldm", "", {"ConvertType=TxtSetToTable", "SourceType=TxtSet",
+                                                     "SourceFile=", "Filter=" + filter, "DataFolder=" + dir.File(in)});
+    auto r = Tabulon({"session=" + session, "logfile=" + dir.File(in + ".log")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Query(db, "select group_concat(id) from (select id from t order by id)"), "1,3") << r.err;
+    EXPECT_EQ(r.err.find("s.ldm"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("t.db"), std::string::npos) << r.err;
+  }
+}
+
 // How lines become records: what is stored, and what the summary (on standard
 // error and in the log) says about records not read line by line as written.
 TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
