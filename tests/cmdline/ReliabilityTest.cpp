@@ -570,6 +570,7 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
     int exit = 0;
     const char* cause = "";   // a text the log must hold
     int64_t records = -1;     // rows to account for; -1: those before the line where the import stopped
+    bool trapXfsz = true;     // the shell ignores the file-size limit's signal for the run
   };
   const std::vector<Case> cases = {
       {"clean", Rows(50), {}, "", {}, 0, 0, "50 records", 50},
@@ -602,6 +603,9 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
        "Set Value Error", 10},
       {"disk full", Rows(3000, "\r\n", [&](int i) { return std::to_string(i) + "," + kLong + ",1990-01-01"; }), {}, "",
        {"commit_count=100"}, 400, 1, "rows written from", -1},
+      // The limit's signal is not ignored for it: the run itself must not die of it.
+      {"file-size limit", Rows(3000, "\r\n", [&](int i) { return std::to_string(i) + "," + kLong + ",1990-01-01"; }),
+       {}, "", {"commit_count=100"}, 400, 1, "rows written from", -1, false},
       {"upsert without a unique key", Rows(5), {"LoadType=3", "UpdateKey=name"}, "", {}, 0, 1,
        "has no primary key or unique index on name: update and upsert need one", 0},
       {"one column mapped twice", Rows(5), {"DestFields=id#integer##|name#text##|NAME#text##"}, "", {}, 0, 2,
@@ -632,8 +636,9 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
     if (c.fileLimitBlocks) {
       // Files may grow only so far; the signal of that limit is ignored, so
       // writes fail as on a full disk.
-      args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(c.fileLimitBlocks) +
-                                           "; exec \"$0\" \"$@\"", TABULON_EXE});
+      args.insert(args.begin(), {"-c", std::string(c.trapXfsz ? "trap '' XFSZ; " : "trap - XFSZ; ") + "ulimit -f " +
+                                           std::to_string(c.fileLimitBlocks) + "; exec \"$0\" \"$@\"",
+                                 TABULON_EXE});
       r = test::RunProgram("/bin/sh", args, {}, 300);
     } else {
       r = test::RunProgram(TABULON_EXE, args, {}, 300);
