@@ -96,21 +96,23 @@ int ExecDesktop(char** argv) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (const auto& a : args)
-    if (a == "--help" || a == "-h" || a == "-?") {
+  // "--" ends the options: what follows is an argument, whatever it looks like.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  for (auto a = args.begin(); a != optionsEnd; ++a)
+    if (*a == "--help" || *a == "-h" || *a == "-?") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-  for (const auto& a : args)
-    if (a == "--version") {
+  for (auto a = args.begin(); a != optionsEnd; ++a)
+    if (*a == "--version") {
       std::printf("tabulon %s\n", tabulon::kTabulonVersion);
       return 0;
     }
 
   // "--open [FILE]" is the desktop, with the file (a session or a text file) in its
   // wizard: what the desktop entry runs for "open with".
-  auto open = std::find(args.begin(), args.end(), "--open");
-  if (open != args.end()) {
+  auto open = std::find(args.begin(), optionsEnd, "--open");
+  if (open != optionsEnd) {
     if (open != args.begin() || args.size() > 2) {
       std::fputs("tabulon: --open takes one file and nothing else (see 'tabulon --help')\n", stderr);
       return 2;

@@ -179,7 +179,12 @@ bool TCmdLineProcessor::ReadArguments() {
     argNotes_.push_back({text, fatal});
     if (fatal) ok = false;
   };
+  bool optionsOn = true;  // until "--", the usual end of options
   for (const auto& a : args_) {
+    if (optionsOn && a == "--") {
+      optionsOn = false;
+      continue;
+    }
     if (a.find('=') != std::string::npos) {
       params_.AddLine(a);
       std::string name = params_.Name(params_.Count() - 1);
@@ -190,9 +195,9 @@ bool TCmdLineProcessor::ReadArguments() {
       }
       continue;
     }
-    if (a == "-q" || a == "--quiet") {
+    if (optionsOn && (a == "-q" || a == "--quiet")) {
       params_.AddLine("quiet=1");
-    } else if (!a.empty() && a[0] == '-') {
+    } else if (optionsOn && !a.empty() && a[0] == '-') {
       std::string nearest = NearestName(a, options);
       note("unknown option '" + a + "'" + (nearest.empty() ? "" : " \u2014 did you mean '" + nearest + "'?"), true);
     } else if (std::string ext = AsciiLower(ExtractFileExt(a)); ext == ".ldr" || ext == ".ldm") {

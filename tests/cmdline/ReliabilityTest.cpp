@@ -248,6 +248,32 @@ TEST_F(ReliabilityTest, FolderRunTakesNoneOfItsOwnFiles) {
   }
 }
 
+// "--" ends the options: a session whose name starts with "-" runs after it, and
+// an option after it is a file name like any other.
+TEST_F(ReliabilityTest, DoubleDashEndsTheOptions) {
+  std::string session = Session("-dash.ldr", Csv("dash.csv", 3));
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    int64_t rows;
+    const char* said;
+  } cases[] = {
+      {{"--", "session=" + session}, 0, 3, "3 rows imported"},
+      {{"-q", "--", session}, 0, 3, ""},
+      {{"--", "--help"}, 2, 0, "'--help' is neither a name=value parameter nor a .ldr/.ldm session file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Exec(db, "delete from t");
+    auto r = Tabulon(c.args);
+    EXPECT_EQ(r.exitCode, c.exit) << r.err;
+    EXPECT_EQ(std::stoll(Query(db, "select count(*) from t")), c.rows);
+    EXPECT_EQ(r.out.find("Usage:"), std::string::npos) << "no usage text";
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("unknown option '--'"), std::string::npos) << r.err;
+  }
+}
+
 // How lines become records: what is stored, and what the summary (on standard
 // error and in the log) says about records not read line by line as written.
 TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
