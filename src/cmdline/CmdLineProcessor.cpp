@@ -69,6 +69,12 @@ std::string OneLine(const std::string& text) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
+// Outside a transaction, where the setting takes effect.
+void SetForeignKeys(TUniConnection& connection, bool on) {
+  if (!connection.Connected()) return;
+  connection.ExecSQL(on ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
+}
+
 const char* const kSeeHelp = " (see 'tabulon --help')";
 
 // Optimal string alignment distance: a swapped pair of letters counts once.
@@ -373,7 +379,8 @@ std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
 
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
   return {"logfile",         "quiet",           "session",        "workspace", "sql",     "source_sql", "dest_sql",
-          "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password"};
+          "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password",
+          "foreign_keys"};
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -434,21 +441,40 @@ bool TDBConvertCmdLineProcessor::Process() {
     Outcome(ceNothingRan);
     return false;
   }
-  WorkspaceFile = Param("workspace");
-  if (!WorkspaceFile.empty()) {
-    RunWorkspace();
-  } else if (!SessionFile.empty()) {
-    RunSession();
-  } else if (!(SqlFile = Param("source_sql")).empty()) {
-    SqlTarget = "source";
-    ExecuteSqlFile();
-  } else if (!(SqlFile = Param("dest_sql")).empty()) {
-    SqlTarget = "dest";
-    ExecuteSqlFile();
-  } else if (!(SqlFile = Param("sql")).empty()) {
-    SqlTarget = "check";
-    ExecuteSqlFile();
+  // "foreign_keys=1": the database checks foreign keys, and rows that break one
+  // are rejected like rows that break any other constraint.
+  if (std::string fk = Param("foreign_keys"); !fk.empty()) {
+    int64_t n = 0;
+    if (!TryParseIniInteger(fk, n) || n < 0 || n > 1) {
+      ReportError("invalid foreign_keys: " + fk + " (0 or 1)", true);
+      Outcome(ceNothingRan);
+      return false;
+    }
+    ForeignKeys = n == 1;
+    if (destDB_) SetForeignKeys(destDB_->Connection(), ForeignKeys);
   }
+  // Scripts run first, in this order, so that one can prepare the database the
+  // session or workspace then fills; a failing script leaves them unrun.
+  WorkspaceFile = Param("workspace");
+  const bool imports = !WorkspaceFile.empty() || !SessionFile.empty();
+  for (const auto& [param, target] : {std::pair<const char*, const char*>{"source_sql", "source"},
+                                      {"dest_sql", "dest"},
+                                      {"sql", "check"}}) {
+    if ((SqlFile = Param(param)).empty()) continue;
+    SqlTarget = target;
+    if (!ExecuteSqlFile()) {
+      if (imports) {
+        const std::string what = !WorkspaceFile.empty() ? WorkspaceFile : SessionFile;
+        ReportError(what + " is not run: the script " + SqlFile + " before it failed");
+        AddSummaryLine(what + ": not run (the script before it failed)");
+      }
+      return logon;
+    }
+  }
+  if (!WorkspaceFile.empty())
+    RunWorkspace();
+  else if (!SessionFile.empty())
+    RunSession();
   return logon;
 }
 
@@ -476,6 +502,7 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
         if (!SettleLog()) throw ELogFileRefused("log file refused");
       };
       handler.Console = &Console();
+      handler.ForeignKeys = ForeignKeys;
       handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
       TCmdExit outcome = handler.Run(SessionFile, LogFile());
       AddRowsKept(handler.RowsKept);
@@ -520,7 +547,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   }
 }
 
-void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
+bool TDBConvertCmdLineProcessor::ExecuteSqlFile() {
   attempted_ = true;
   TDBObjectFactory* factory = SqlTarget == "source" ? sourceDB_
                               : SqlTarget == "dest" ? destDB_
@@ -529,8 +556,9 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     ReportError("can not execute sql file, check your parameter sql/source_sql/dest_sql.", true);
     AddSummaryLine(SqlFile + ": not run");
     Outcome(ceNothingRan);
-    return;
+    return false;
   }
+  bool ok = true;
   Logger().Info("start execute sql.");
   try {
     TUniSqlExecutor executor(&factory->Connection());
@@ -543,8 +571,10 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     ReportError(std::string("exception: ") + e.what());
     AddSummaryLine(SqlFile + ": script failed");
     Outcome(ceFailed);
+    ok = false;
   }
   Logger().Info("end execute sql.");
+  return ok;
 }
 
 // ---- TConvertSessionCmdHandler --------------------------------------------------
@@ -620,6 +650,25 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   if (TDBObjectFactory* db = DestDBObjectFactory(); db && !db->Connection().Database.empty())
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) own.push_back(db->Connection().Database + suffix);
   session->ExcludeSources(own);
+  // "ForeignKeys=1" in the session: foreign keys are checked for its run alone.
+  TDBObjectFactory* target = DestDBObjectFactory();
+  bool foreignKeys = false;
+  try {
+    foreignKeys = TMyIniFile(sessionFile).ReadBool("Load", "ForeignKeys", false);
+  } catch (const std::exception&) {
+  }
+  struct TForeignKeys {
+    TDBObjectFactory* target;
+    bool set;
+    bool after;
+    ~TForeignKeys() {
+      try {
+        if (set && target) SetForeignKeys(target->Connection(), after);
+      } catch (const std::exception&) {
+      }
+    }
+  } restore{target, foreignKeys && !ForeignKeys, ForeignKeys};
+  if (restore.set && target) SetForeignKeys(target->Connection(), true);
   auto outputer = std::make_unique<TTerminalOutputer>(Console);
   outputer->FileName = logFile;
   std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);

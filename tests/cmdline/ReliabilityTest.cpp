@@ -274,6 +274,51 @@ TEST_F(ReliabilityTest, DoubleDashEndsTheOptions) {
   }
 }
 
+// A script given with a session runs first, so it can prepare the table; a
+// failing one leaves the session unrun. Foreign keys, when asked for (on the
+// command line or in the session), reject the rows that break them.
+TEST_F(ReliabilityTest, ScriptsRunBeforeTheSessionAndForeignKeysRejectRows) {
+  std::string create = dir.Write("fk.sql", "create table p (id integer primary key); insert into p values (1);\n"
+                                           "create table c (id integer primary key, pid integer references p(id));\n");
+  std::string broken = dir.Write("broken.sql", "create tabel c (id integer);\n");
+  std::string csv = dir.Write("c.csv", "id,pid\r\n1,1\r\n2,9\r\n");
+  std::vector<std::string> keys = {"DestTable=c", "DestFields=id#integer##|pid#integer##"};
+  std::string plain = Session("fk.ldr", csv, keys);
+  keys.push_back("ForeignKeys=1");
+  std::string checked = Session("fkon.ldr", csv, keys);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    std::string ids;  // "" when the table is not there
+    const char* said;
+  } cases[] = {
+      {"script then session", {"sql=" + create, "session=" + plain}, 0, "1,2", "2 rows imported"},
+      {"dest_sql then session", {"dest_sql=" + create, "session=" + plain}, 0, "1,2", "2 rows imported"},
+      {"foreign_keys=1", {"sql=" + create, "session=" + plain, "foreign_keys=1"}, 1, "1", "1 row imported, 1 rejected"},
+      {"ForeignKeys=1 in the session", {"sql=" + create, "session=" + checked}, 1, "1", "1 row imported, 1 rejected"},
+      {"failing script", {"sql=" + broken, "session=" + plain}, 1, "", "fk.ldr: not run (the script before it failed)"},
+      {"foreign_keys=2", {"sql=" + create, "session=" + plain, "foreign_keys=2"}, 2, "",
+       "invalid foreign_keys: 2 (0 or 1)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db = dir.File("fk" + std::to_string(++n) + ".db");
+    dir.Write("fk" + std::to_string(n) + ".db", "");
+    std::string log = dir.File("fk" + std::to_string(n) + ".log");
+    std::vector<std::string> args = c.args;
+    args.push_back("logfile=" + log);
+    auto r = Tabulon(args);
+    EXPECT_EQ(r.exitCode, c.exit) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    std::string ids = Query(db, "select group_concat(id) from (select id from c order by id)");
+    EXPECT_EQ(ids, c.ids) << r.err;
+    if (std::string(c.ids) == "1")
+      EXPECT_NE(test::ReadAll(log).find("FOREIGN KEY constraint failed"), std::string::npos) << test::ReadAll(log);
+  }
+}
+
 // How lines become records: what is stored, and what the summary (on standard
 // error and in the log) says about records not read line by line as written.
 TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
