@@ -57,8 +57,9 @@ const char* const kUsage =
     "\n"
     "Exit status:\n"
     "  0    everything ran and succeeded\n"
-    "  1    a session ran, but an item failed or rows were rejected (or a script failed)\n"
-    "  2    nothing could run: bad arguments, logon failed, session file missing or invalid\n"
+    "  1    a session ran or was tried, but an item failed (also its source, before any\n"
+    "       row) or rows were rejected (or a script failed)\n"
+    "  2    nothing could start: bad arguments, logon failed, session file missing or invalid\n"
     "  130  stopped by SIGINT (Ctrl+C); 143 stopped by SIGTERM\n";
 
 #ifdef TABULON_WITH_UI

@@ -515,6 +515,11 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
       SettleLog(e.what());
       AddSummaryLine(SessionFile + ": not run");
       Outcome(ceNothingRan);
+    } catch (const ESourceError& e) {
+      // The session loaded; its source failed: an item tried and failed.
+      ReportError(e.what());
+      AddSummaryLine(SessionFile + ": failed: " + FirstLine(e.what()));
+      Outcome(ceFailed);
     } catch (const std::exception& e) {
       ReportError(e.what());
       AddSummaryLine(SessionFile + ": not run");

@@ -61,7 +61,7 @@ void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
     options.StallSeconds = TDownloadSettings::StallSeconds;
     DownloadUrlToFile(SourceUrl, target, options);
   } catch (const std::exception& e) {
-    throw EError(std::string("Download exception: ") + e.what());
+    throw ESourceError(std::string("Download exception: ") + e.what());
   }
   log.Info("End download");
 }

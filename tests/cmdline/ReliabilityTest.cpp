@@ -735,8 +735,9 @@ TEST_F(ReliabilityTest, EveryRowIsAccountedFor) {
   }
 }
 
-// Sessions and sources that cannot run: nothing runs (exit 2), nothing is stored,
-// and the log names the file, key or value at fault and what is wrong with it.
+// Sessions and sources that cannot run: nothing is stored, and the log names the
+// file, key or value at fault and what is wrong with it. A session that cannot
+// start exits 2; one whose source fails when tried exits 1.
 TEST_F(ReliabilityTest, InputsThatCannotRunAreNamedWithTheirFault) {
   std::string csv = Csv("d.csv", 3);
   ::mkdir(dir.File("folder").c_str(), 0700);
@@ -757,6 +758,7 @@ TEST_F(ReliabilityTest, InputsThatCannotRunAreNamedWithTheirFault) {
     const char* name;
     std::string session;
     std::string cause;  // the log must hold this
+    int exit = 2;
   } cases[] = {
       {"binary session file", dir.Write("bin.ldr", std::string("\x00\x01\xfe\xff\x10garbage\x00\x7f", 14)),
        "The session file \"" + dir.File("bin.ldr") + "\" holds binary data, not session text: it has no [Load] section."},
@@ -785,11 +787,12 @@ TEST_F(ReliabilityTest, InputsThatCannotRunAreNamedWithTheirFault) {
        "TTableDestOptions.LoadFromFile, Parse Fields Error. \"DestFields\" holds " + std::to_string(bigFields.size()) +
        " characters, more than the 307200"},
       {"/dev/zero as source", Session("zero.ldr", "/dev/zero"),
-       "Can not read file: /dev/zero is a device, not a regular file"},
+       "Can not read file: /dev/zero is a device, not a regular file", 1},
       {"FIFO as source", Session("fifo.ldr", dir.File("pipe")),
-       "Can not read file: " + dir.File("pipe") + " is a named pipe (FIFO), not a regular file"},
+       "Can not read file: " + dir.File("pipe") + " is a named pipe (FIFO), not a regular file", 1},
       {"folder as source", Session("dir.ldr", dir.File("folder")),
-       "Can not read file: " + dir.File("folder") + " is a folder, not a regular file"},
+       "Can not read file: " + dir.File("folder") + " is a folder, not a regular file", 1},
+      {"missing source file", Session("gone.ldr", dir.File("gone.csv")), "Can not find file: " + dir.File("gone.csv"), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -797,7 +800,7 @@ TEST_F(ReliabilityTest, InputsThatCannotRunAreNamedWithTheirFault) {
     std::remove(log.c_str());
     auto r = Tabulon({"session=" + c.session, "logfile=" + log});
     std::string text = test::ReadAll(log);
-    EXPECT_EQ(r.exitCode, 2) << text;
+    EXPECT_EQ(r.exitCode, c.exit) << text;
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(text.find("[error]\t" + c.cause), std::string::npos) << text;
     EXPECT_EQ(text.find("Can not find file: \r"), std::string::npos) << text;
