@@ -3,7 +3,9 @@
 #include "core/AppGlobals.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "platform/Utf8.h"
 #include "settings/DownloadSettings.h"
@@ -43,8 +45,33 @@ void TFileSourceOptions::LoadFileKeys(const std::string& fileName, const std::st
   // source answers its file-page file there, which is not loaded yet.
   std::string file = ini.ReadString(section, "SourceFile", "");
   if (file.empty()) file = ini.ReadString(section, "DataFile", "");
-  SetSourceFile(file);
+  SetSourceFile(PathAsWritten(fileName, file));
   SourceUrl = ini.ReadString(section, "SourceUrl", "");
+}
+
+std::string TFileSourceOptions::PathAsWritten(const std::string& sessionFile, const std::string& path) {
+  sessionReadAs_.clear();
+  if (path.empty() || FileExists(path) || DirectoryExists(path)) return path;
+  TIniEncoding encoding = TIniEncoding::ieUtf8;
+  try {
+    DecodeIniBytes(ReadFileBytes(sessionFile), &encoding);
+  } catch (const std::exception&) {
+    return path;
+  }
+  if (encoding != TIniEncoding::ieAnsi) return path;
+  std::string bytes = Utf8ToAnsi(path);
+  if (bytes != path && (FileExists(bytes) || DirectoryExists(bytes))) return bytes;
+  sessionReadAs_ = AnsiCodePage().Name();
+  return path;
+}
+
+void TFileSourceOptions::PrepareReader() {
+  try {
+    TSourceOptions::PrepareReader();
+  } catch (const std::exception& e) {
+    if (sessionReadAs_.empty()) throw;
+    throw EError(std::string(e.what()) + " (the session file is not UTF-8 and was read as " + sessionReadAs_ + ")");
+  }
 }
 
 void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {

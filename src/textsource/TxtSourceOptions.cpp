@@ -34,7 +34,10 @@ void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::strin
 
 void TTxtSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   LoadFileKeys(fileName, section);
-  if (Is1To1()) FileChoice.LoadFromFile(fileName, section);
+  if (Is1To1()) {
+    FileChoice.LoadFromFile(fileName, section);
+    FileChoice.FileName = PathAsWritten(fileName, FileChoice.FileName);
+  }
   ParseOptions.LoadFromFile(fileName, section);
   ItemName = ChangeFileExt(ExtractFileName(SourceFile()), "");
   // After the file page's file is known: that is where a one-to-one source lives.

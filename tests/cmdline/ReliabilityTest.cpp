@@ -319,6 +319,25 @@ TEST_F(ReliabilityTest, ScriptsRunBeforeTheSessionAndForeignKeysRejectRows) {
   }
 }
 
+// A session file in Latin-1 bytes names its source in those bytes: the file is
+// found by them; a name that matches in neither form says how the session was read.
+TEST_F(ReliabilityTest, SessionInLatin1FindsItsSourceByItsBytes) {
+  std::string csv = dir.Write("caf\xe9.csv", "id,name,born\r\n1,a,2001-01-01\r\n");
+  std::string found = dir.Write("latin1.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\n"
+                                              "SourceFile=" + csv + "\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\n"
+                                              "DestTable=t\r\nDestFields=id#integer##|name#text##|born#date##\r\n");
+  auto r = Tabulon({"session=" + found});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Query(db, "select count(*) from t"), "1");
+  std::string other = dir.File("caf\xe8.csv");
+  std::string missing = dir.Write("latin1b.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\n"
+                                                 "SourceFile=" + other + "\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\n"
+                                                 "DestTable=t\r\nDestFields=id#integer##|name#text##|born#date##\r\n");
+  r = Tabulon({"session=" + missing});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("(the session file is not UTF-8 and was read as windows-1252)"), std::string::npos) << r.err;
+}
+
 // How lines become records: what is stored, and what the summary (on standard
 // error and in the log) says about records not read line by line as written.
 TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
