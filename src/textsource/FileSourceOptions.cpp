@@ -7,6 +7,7 @@
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
+#include "platform/StopSignals.h"
 #include "platform/Utf8.h"
 #include "settings/DownloadSettings.h"
 #include "textsource/FileReader.h"
@@ -86,6 +87,9 @@ void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
     if (target.empty()) throw EError("SourceUrl is set but no SourceFile names the file to download to");
     TDownloadOptions options;
     options.StallSeconds = TDownloadSettings::StallSeconds;
+    // The transfer asks at least once a second: a stop signal ends it there,
+    // and the partial file goes with it.
+    options.Progress = [](int64_t, int64_t) { return StopSignal() == 0; };
     DownloadUrlToFile(SourceUrl, target, options);
   } catch (const std::exception& e) {
     throw ESourceError(std::string("Download exception: ") + e.what());

@@ -338,6 +338,64 @@ TEST_F(ReliabilityTest, SessionInLatin1FindsItsSourceByItsBytes) {
   EXPECT_NE(r.err.find("(the session file is not UTF-8 and was read as windows-1252)"), std::string::npos) << r.err;
 }
 
+// SIGTERM during a download ends it (the partial file removed) and the run with
+// 143, instead of after the whole transfer and the import.
+TEST_F(ReliabilityTest, SigtermStopsADownload) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string script = test::DataFile("http/test_server.py");
+  char* serverArgv[] = {const_cast<char*>("python3"), script.data(), nullptr};
+  pid_t server = 0;
+  ASSERT_EQ(posix_spawnp(&server, "python3", &actions, nullptr, serverArgv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string port;
+  char ch;
+  while (::read(out[0], &ch, 1) == 1 && ch != '\n') port += ch;
+  ::close(out[0]);
+  struct TStopServer {
+    pid_t pid;
+    ~TStopServer() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stopServer{server};
+  ASSERT_FALSE(port.empty());
+  Exec(db, "create table d (id integer, name text)");
+  std::string target = dir.File("down.csv");
+  std::string session = Session("down.ldr", target, {"SourceUrl=http://127.0.0.1:" + port + "/trickle", "DestTable=d",
+                                                     "DestFields=id#integer##|name#text##"});
+  std::string argSession = "session=" + session, argDb = "sqlite_database=" + db, argLog = "logfile=" + dir.File("down.log");
+  char* argv[] = {const_cast<char*>("tabulon"), argSession.data(), argDb.data(), argLog.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, TABULON_EXE, nullptr, nullptr, argv, environ), 0);
+  // Once the transfer is under way.
+  for (int i = 0; i < 200 && !FileExists(target + ".part"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_TRUE(FileExists(target + ".part"));
+  ::kill(pid, SIGTERM);
+  // The transfer would go on for a minute: the run must have ended well before.
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 200 && done == 0; ++i) {
+    done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "SIGTERM did not end the download";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_FALSE(FileExists(target + ".part"));
+  EXPECT_FALSE(FileExists(target));
+  EXPECT_EQ(Query(db, "select count(*) from d"), "0");
+}
+
 // How lines become records: what is stored, and what the summary (on standard
 // error and in the log) says about records not read line by line as written.
 TEST_F(ReliabilityTest, RecordsAreReadAsWrittenAndTheSummarySaysWhereNot) {
