@@ -46,16 +46,20 @@ const char* const kUsage =
     "  sqlite_password=TEXT  its password, for an encrypted file\n"
     "  sqlite_unicode=0|1    store texts as Unicode (default 1)\n"
     "  commit_count=N        rows per commit (default 1000; 0: one transaction)\n"
+    "  foreign_keys=1        check foreign keys: rows that break one are rejected\n"
     "  quiet=1, -q           no summary at the end (errors are still printed)\n"
     "Without database arguments the session's [TargetDB] section is used.\n"
+    "Scripts (sql=, dest_sql=, source_sql=) run before the session or workspace;\n"
+    "when one fails, the session or workspace is not run.\n"
     "Errors and, at the end, a summary of every item go to standard error (and the\n"
     "log). Ctrl+C or SIGTERM stops the run, keeping the rows imported so far; a\n"
     "second Ctrl+C ends it at once.\n"
     "\n"
     "Exit status:\n"
     "  0    everything ran and succeeded\n"
-    "  1    a session ran, but an item failed or rows were rejected (or a script failed)\n"
-    "  2    nothing could run: bad arguments, logon failed, session file missing or invalid\n"
+    "  1    a session ran or was tried, but an item failed (also its source, before any\n"
+    "       row) or rows were rejected (or a script failed)\n"
+    "  2    nothing could start: bad arguments, logon failed, session file missing or invalid\n"
     "  130  stopped by SIGINT (Ctrl+C); 143 stopped by SIGTERM\n";
 
 #ifdef TABULON_WITH_UI
@@ -96,21 +100,23 @@ int ExecDesktop(char** argv) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  for (const auto& a : args)
-    if (a == "--help" || a == "-h" || a == "-?") {
+  // "--" ends the options: what follows is an argument, whatever it looks like.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  for (auto a = args.begin(); a != optionsEnd; ++a)
+    if (*a == "--help" || *a == "-h" || *a == "-?") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-  for (const auto& a : args)
-    if (a == "--version") {
+  for (auto a = args.begin(); a != optionsEnd; ++a)
+    if (*a == "--version") {
       std::printf("tabulon %s\n", tabulon::kTabulonVersion);
       return 0;
     }
 
   // "--open [FILE]" is the desktop, with the file (a session or a text file) in its
   // wizard: what the desktop entry runs for "open with".
-  auto open = std::find(args.begin(), args.end(), "--open");
-  if (open != args.end()) {
+  auto open = std::find(args.begin(), optionsEnd, "--open");
+  if (open != optionsEnd) {
     if (open != args.begin() || args.size() > 2) {
       std::fputs("tabulon: --open takes one file and nothing else (see 'tabulon --help')\n", stderr);
       return 2;

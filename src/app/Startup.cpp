@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
+#include "settings/DateSettings.h"
 #include "settings/DownloadSettings.h"
 #include "settings/PlatformSettings.h"
 #include "dbtarget/SqliteDBClassInit.h"
@@ -22,6 +23,7 @@ void RunStartupActions() {
   TDBImportSettings::LoadSettings();
   TDBReadSettings::LoadSettings();
   TDownloadSettings::LoadSettings();
+  TDateSettings::LoadSettings();
   TAppSettings::LoadSettings();
   RegisterDateFormatParsers();
   RegisterSqliteDBClasses();

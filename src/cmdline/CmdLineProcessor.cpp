@@ -22,6 +22,7 @@
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
+#include "textsource/TxtReader.h"
 
 namespace tabulon {
 
@@ -68,6 +69,12 @@ std::string OneLine(const std::string& text) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
+// Outside a transaction, where the setting takes effect.
+void SetForeignKeys(TUniConnection& connection, bool on) {
+  if (!connection.Connected()) return;
+  connection.ExecSQL(on ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
+}
+
 const char* const kSeeHelp = " (see 'tabulon --help')";
 
 // Optimal string alignment distance: a swapped pair of letters counts once.
@@ -110,18 +117,34 @@ std::string ItemSummary(const TItemResult& r) {
   };
   std::string s = r.Source + " \u2192 " + (r.Target.empty() ? std::string("?") : r.Target) + ": ";
   if (r.State == TItemResult::irFailed) return s + "failed: " + OneLine(r.Error);
-  s += rows(r.Converted, "row", "rows") + " imported";
+  s += rows(r.Converted, "row", "rows") + (r.Update ? " updated" : " imported");
   if (r.Stopped) s += " (stopped by signal)";
-  if (r.Rejected > 0) {
-    s += ", " + std::to_string(r.Rejected) + " rejected";
-    if (!r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
-  }
+  if (r.Skipped > 0) s += ", " + std::to_string(r.Skipped) + " skipped by the table's ON CONFLICT IGNORE";
+  if (r.NoKey > 0) s += ", " + rows(r.NoKey, "row", "rows") + " matched no key (lines " + r.NoKeyLines + ")";
+  if (r.Rejected > r.NoKey) s += ", " + std::to_string(r.Rejected - r.NoKey) + " rejected";
+  if (r.Rejected > 0 && !r.Notes.BadFile.empty()) s += " (rejected rows in " + r.Notes.BadFile + ")";
   if (r.NotSaved > 0) s += ", " + std::to_string(r.NotSaved) + " not saved";
+  if (r.Notes.ErrorLimit > 0) {
+    s += ", stopped after " + rows(r.Notes.RejectedAtLimit, "rejected row", "rejected rows") + " (error limit " +
+         std::to_string(r.Notes.ErrorLimit) + ")";
+    const int64_t from = r.Notes.FirstUnreadLine, to = r.Notes.LastLine;
+    if (from > 0 && to > from)
+      s += ": lines " + std::to_string(from) + " to " + std::to_string(to) + " were not read";
+    else if (from > 0)
+      s += ": line " + std::to_string(from) + " was not read";
+  }
   for (const auto& k : r.Notes.KeptDates)
     s += ", " + k.Field + ": " + rows(k.Count, "value", "values") + " matched no date layout, stored as written (first \"" +
          k.First + "\")";
-  if (r.Notes.ExtraValueRows > 0) s += ", " + rows(r.Notes.ExtraValueRows, "row", "rows") + " with extra values dropped";
-  if (r.Notes.PaddedRows > 0) s += ", " + rows(r.Notes.PaddedRows, "short row", "short rows") + " padded";
+  const TReadNotes& read = r.Notes.Read;
+  if (read.ExtraValueRows > 0) s += ", " + rows(read.ExtraValueRows, "row", "rows") + " with extra values dropped";
+  if (read.PaddedRows > 0) s += ", " + rows(read.PaddedRows, "short row", "short rows") + " padded";
+  if (read.JoinedRecords > 0)
+    s += ", " + rows(read.JoinedRecords, "record was", "records were") + " joined from several lines, first at line " +
+         std::to_string(read.FirstJoinedLine);
+  if (read.UnclosedQuoteLine > 0)
+    s += ", " + TTxtReader::UnclosedQuoteText(read.UnclosedQuoteLine, read.UnclosedQuoteLines);
+  if (read.CutCharacter) s += ", the file ends inside a character; the last value was cut";
   if (!r.Error.empty()) s += ", ended early: " + FirstLine(r.Error);
   return s + ", " + ElapsedText(r.Elapsed);
 }
@@ -162,7 +185,12 @@ bool TCmdLineProcessor::ReadArguments() {
     argNotes_.push_back({text, fatal});
     if (fatal) ok = false;
   };
+  bool optionsOn = true;  // until "--", the usual end of options
   for (const auto& a : args_) {
+    if (optionsOn && a == "--") {
+      optionsOn = false;
+      continue;
+    }
     if (a.find('=') != std::string::npos) {
       params_.AddLine(a);
       std::string name = params_.Name(params_.Count() - 1);
@@ -173,9 +201,9 @@ bool TCmdLineProcessor::ReadArguments() {
       }
       continue;
     }
-    if (a == "-q" || a == "--quiet") {
+    if (optionsOn && (a == "-q" || a == "--quiet")) {
       params_.AddLine("quiet=1");
-    } else if (!a.empty() && a[0] == '-') {
+    } else if (optionsOn && !a.empty() && a[0] == '-') {
       std::string nearest = NearestName(a, options);
       note("unknown option '" + a + "'" + (nearest.empty() ? "" : " \u2014 did you mean '" + nearest + "'?"), true);
     } else if (std::string ext = AsciiLower(ExtractFileExt(a)); ext == ".ldr" || ext == ".ldm") {
@@ -351,7 +379,8 @@ std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
 
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
   return {"logfile",         "quiet",           "session",        "workspace", "sql",     "source_sql", "dest_sql",
-          "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password"};
+          "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password",
+          "foreign_keys"};
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -412,21 +441,40 @@ bool TDBConvertCmdLineProcessor::Process() {
     Outcome(ceNothingRan);
     return false;
   }
-  WorkspaceFile = Param("workspace");
-  if (!WorkspaceFile.empty()) {
-    RunWorkspace();
-  } else if (!SessionFile.empty()) {
-    RunSession();
-  } else if (!(SqlFile = Param("source_sql")).empty()) {
-    SqlTarget = "source";
-    ExecuteSqlFile();
-  } else if (!(SqlFile = Param("dest_sql")).empty()) {
-    SqlTarget = "dest";
-    ExecuteSqlFile();
-  } else if (!(SqlFile = Param("sql")).empty()) {
-    SqlTarget = "check";
-    ExecuteSqlFile();
+  // "foreign_keys=1": the database checks foreign keys, and rows that break one
+  // are rejected like rows that break any other constraint.
+  if (std::string fk = Param("foreign_keys"); !fk.empty()) {
+    int64_t n = 0;
+    if (!TryParseIniInteger(fk, n) || n < 0 || n > 1) {
+      ReportError("invalid foreign_keys: " + fk + " (0 or 1)", true);
+      Outcome(ceNothingRan);
+      return false;
+    }
+    ForeignKeys = n == 1;
+    if (destDB_) SetForeignKeys(destDB_->Connection(), ForeignKeys);
   }
+  // Scripts run first, in this order, so that one can prepare the database the
+  // session or workspace then fills; a failing script leaves them unrun.
+  WorkspaceFile = Param("workspace");
+  const bool imports = !WorkspaceFile.empty() || !SessionFile.empty();
+  for (const auto& [param, target] : {std::pair<const char*, const char*>{"source_sql", "source"},
+                                      {"dest_sql", "dest"},
+                                      {"sql", "check"}}) {
+    if ((SqlFile = Param(param)).empty()) continue;
+    SqlTarget = target;
+    if (!ExecuteSqlFile()) {
+      if (imports) {
+        const std::string what = !WorkspaceFile.empty() ? WorkspaceFile : SessionFile;
+        ReportError(what + " is not run: the script " + SqlFile + " before it failed");
+        AddSummaryLine(what + ": not run (the script before it failed)");
+      }
+      return logon;
+    }
+  }
+  if (!WorkspaceFile.empty())
+    RunWorkspace();
+  else if (!SessionFile.empty())
+    RunSession();
   return logon;
 }
 
@@ -454,6 +502,7 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
         if (!SettleLog()) throw ELogFileRefused("log file refused");
       };
       handler.Console = &Console();
+      handler.ForeignKeys = ForeignKeys;
       handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
       TCmdExit outcome = handler.Run(SessionFile, LogFile());
       AddRowsKept(handler.RowsKept);
@@ -466,6 +515,11 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
       SettleLog(e.what());
       AddSummaryLine(SessionFile + ": not run");
       Outcome(ceNothingRan);
+    } catch (const ESourceError& e) {
+      // The session loaded; its source failed: an item tried and failed.
+      ReportError(e.what());
+      AddSummaryLine(SessionFile + ": failed: " + FirstLine(e.what()));
+      Outcome(ceFailed);
     } catch (const std::exception& e) {
       ReportError(e.what());
       AddSummaryLine(SessionFile + ": not run");
@@ -498,7 +552,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   }
 }
 
-void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
+bool TDBConvertCmdLineProcessor::ExecuteSqlFile() {
   attempted_ = true;
   TDBObjectFactory* factory = SqlTarget == "source" ? sourceDB_
                               : SqlTarget == "dest" ? destDB_
@@ -507,8 +561,9 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     ReportError("can not execute sql file, check your parameter sql/source_sql/dest_sql.", true);
     AddSummaryLine(SqlFile + ": not run");
     Outcome(ceNothingRan);
-    return;
+    return false;
   }
+  bool ok = true;
   Logger().Info("start execute sql.");
   try {
     TUniSqlExecutor executor(&factory->Connection());
@@ -521,8 +576,10 @@ void TDBConvertCmdLineProcessor::ExecuteSqlFile() {
     ReportError(std::string("exception: ") + e.what());
     AddSummaryLine(SqlFile + ": script failed");
     Outcome(ceFailed);
+    ok = false;
   }
   Logger().Info("end execute sql.");
+  return ok;
 }
 
 // ---- TConvertSessionCmdHandler --------------------------------------------------
@@ -594,6 +651,29 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
     throw ELogFileRefused(e.what());
   }
   if (OnLogChecked) OnLogChecked();
+  std::vector<std::string> own = {sessionFile, logFile};
+  if (TDBObjectFactory* db = DestDBObjectFactory(); db && !db->Connection().Database.empty())
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) own.push_back(db->Connection().Database + suffix);
+  session->ExcludeSources(own);
+  // "ForeignKeys=1" in the session: foreign keys are checked for its run alone.
+  TDBObjectFactory* target = DestDBObjectFactory();
+  bool foreignKeys = false;
+  try {
+    foreignKeys = TMyIniFile(sessionFile).ReadBool("Load", "ForeignKeys", false);
+  } catch (const std::exception&) {
+  }
+  struct TForeignKeys {
+    TDBObjectFactory* target;
+    bool set;
+    bool after;
+    ~TForeignKeys() {
+      try {
+        if (set && target) SetForeignKeys(target->Connection(), after);
+      } catch (const std::exception&) {
+      }
+    }
+  } restore{target, foreignKeys && !ForeignKeys, ForeignKeys};
+  if (restore.set && target) SetForeignKeys(target->Connection(), true);
   auto outputer = std::make_unique<TTerminalOutputer>(Console);
   outputer->FileName = logFile;
   std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);

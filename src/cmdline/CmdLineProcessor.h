@@ -149,6 +149,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool Process() override;
 
   std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
+  bool ForeignKeys = false;  // foreign_keys=1
 
  protected:
   std::string LogFileConflict() const override;
@@ -161,7 +162,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   void RunSession();
   void RunSessionHeld();
   void RunWorkspace();
-  void ExecuteSqlFile();
+  // False when the script failed or could not run.
+  bool ExecuteSqlFile();
 
   TDBObjectFactory* sourceDB_ = nullptr;
   TDBObjectFactory* destDB_ = nullptr;
@@ -179,6 +181,8 @@ class TConvertSessionCmdHandler {
   std::function<void()> OnLogChecked;
   // Called as each item ends.
   std::function<void(const TItemResult&)> OnItemDone;
+  // Foreign keys are on for the whole command line (foreign_keys=1).
+  bool ForeignKeys = false;
   // Draws the progress line and prints item failures; none: silent.
   TCmdConsole* Console = nullptr;
   // Rows the run kept in the target.

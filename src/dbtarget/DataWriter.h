@@ -29,6 +29,16 @@ class ETargetFault : public EError {
   TCurrentRow CurrentRow;
 };
 
+// The database ran the row's statement and stored nothing: the table's ON
+// CONFLICT IGNORE (or a trigger) skipped the row, or an update found no row with
+// its key.
+class ERowNotStored : public EError {
+ public:
+  enum TReason { nsIgnored, nsNoKey };
+  ERowNotStored(const std::string& message, TReason reason) : EError(message), Reason(reason) {}
+  TReason Reason;
+};
+
 // Values of a date field that fit no date layout and were stored as written.
 struct TKeptDates {
   std::string Field;

@@ -42,6 +42,11 @@ std::string_view InsideParentheses(std::string_view t) {
   size_t open = 0;
   while (open < t.size() && t[open] != '(') ++open;
   if (open == t.size()) return t;
+  // A sign before the parentheses ("-(12)") is no marker's name: the text stays
+  // whole, and reads as no number.
+  bool marker = false;
+  for (size_t k = 0; k < open; ++k) marker = marker || (t[k] != '-' && t[k] != '+' && t[k] != ' ');
+  if (!marker) return t;
   size_t close = t.find(')', open + 1);
   return t.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
 }
@@ -176,6 +181,7 @@ void TOneByOneExecutor::Prepare() {
   }
   if (Query->Prepared()) Query->Unprepare();
   std::string sql = Creator().BuildStatement();
+  update_ = AsciiLower(Trim(sql)).rfind("update", 0) == 0;
   bool started = false;
   try {
     Query->SetSQL(sql);
@@ -396,6 +402,17 @@ void TOneByOneExecutor::WriteRow(int64_t rowIndex) {
     throw EError(message);
   }
   dateText_.clear();
+  // What the database did, not what was asked of it: the table may skip a row.
+  if (api.changes(conn.Handle()) == 0) {
+    if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
+    if (update_)
+      throw ERowNotStored("The row matched no key: no row of the table has this " +
+                              (Creator().TableStruct() ? Creator().TableStruct()->UpdateKey : std::string("key")) +
+                              ", nothing was updated",
+                          ERowNotStored::nsNoKey);
+    throw ERowNotStored("The row was skipped by the table's ON CONFLICT IGNORE: nothing was stored",
+                        ERowNotStored::nsIgnored);
+  }
   ++PendingRows;
   if (useTransaction_) CommitIfDue(rowIndex, BatchSize);
   else PendingRows = 0;

@@ -115,6 +115,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::string provider_;
   bool useUnicode_ = false;
   bool useTransaction_ = true;
+  bool update_ = false;  // the statement is an UPDATE: a row may match no key
   std::vector<TField> fields_;
   // The grouped INSERT: groupRows_ rows of the fields' values, parameters in order.
   std::unique_ptr<TUniQuery> groupQuery_;

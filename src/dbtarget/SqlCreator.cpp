@@ -102,24 +102,39 @@ bool IsIdentityDateFormat(std::string_view format) {
 // Already in the stored form: "yyyy-mm-dd", optionally " hh:mm", ":ss" and a
 // fraction, or "hh:mm:ss"; every part with its two digits. Such a value reads
 // the same before and after the parser's rebuilding.
-bool IsPlainDateText(std::string_view v) {
+// `calendar`: the date is one the calendar has and the time one the clock shows;
+// otherwise the shape alone counts.
+bool IsPlainDateText(std::string_view v, bool calendar = true) {
   auto digits = [&](size_t at, size_t n) {
     if (at + n > v.size()) return false;
     for (size_t k = at; k < at + n; ++k)
       if (v[k] < '0' || v[k] > '9') return false;
     return true;
   };
+  auto number = [&](size_t at, size_t n) {
+    int x = 0;
+    for (size_t k = at; k < at + n; ++k) x = x * 10 + (v[k] - '0');
+    return x;
+  };
   size_t i = 0;
   if (digits(0, 4) && v.size() >= 10 && v[4] == '-' && digits(5, 2) && v[7] == '-' && digits(8, 2)) {
+    if (calendar) {
+      const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+      static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+      if (month < 1 || month > 12 || day < 1 || day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    }
     i = 10;
     if (i == v.size()) return true;
     if (v[i] != ' ') return false;
     ++i;
   }
   if (!(digits(i, 2) && i + 5 <= v.size() && v[i + 2] == ':' && digits(i + 3, 2))) return false;
+  if (calendar && (number(i, 2) > 23 || number(i + 3, 2) > 59)) return false;
   i += 5;
   if (i == v.size()) return true;
   if (!(v[i] == ':' && digits(i + 1, 2))) return false;
+  if (calendar && number(i + 1, 2) > 59) return false;
   i += 3;
   if (i == v.size()) return true;
   if (v[i] != '.' || i + 1 == v.size()) return false;
@@ -435,7 +450,16 @@ bool TSqlCreator::FormatDateAhead(int fieldIndex, std::string_view value, std::s
     out = DateParser().ParseValue(value, kDetectPerRecord);
   else
     out = DateParser().ParseValue(value, f.DateFormat);
-  return !out.empty() && !IsPlainDateText(out) && IsKeptAsWritten(value, out);
+  if (out.empty() || IsPlainDateText(out)) return false;
+  // A value of the layout's shape that is no real date (2021-02-30, 30/02/2021):
+  // kept as written and said, as a value that fits no layout is, whatever the layout.
+  if (IsPlainDateText(out, false)) {
+    while (!value.empty() && static_cast<unsigned char>(value.front()) <= 32) value.remove_prefix(1);
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
+    out.assign(value);
+    return true;
+  }
+  return IsKeptAsWritten(value, out);
 }
 
 // A result that is no ISO date or time and is the value itself: nothing read it.

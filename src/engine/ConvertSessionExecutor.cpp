@@ -6,6 +6,7 @@
 #include "core/ErrorReport.h"
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"
+#include "dbtarget/TableDestOptions.h"
 #include "log/Log.h"
 #include "log/LogUtil.h"
 #include "platform/Errors.h"
@@ -172,6 +173,7 @@ void TConvertSessionExecutor::Convert() {
   succeeded_.clear();
   results_.clear();
   Output("Start Convert");
+  for (const auto& note : session.SourceSetOptions().ScanNotes()) Output(note);
   TWarningRelay warnings(outputer_);
   size_t attempted = 0;
   for (size_t index = 0; index < itemCount_ && !Stopped; ++index) {
@@ -250,6 +252,11 @@ void TConvertSessionExecutor::Convert() {
       r.Converted = st.ConvertedRows;
       r.Rejected = st.ErrorRows;
       r.NotSaved = st.NotSavedRows;
+      r.Skipped = st.SkippedRows;
+      r.NoKey = st.NoKeyRows;
+      r.NoKeyLines = st.NoKeyLines;
+      if (auto* table = dynamic_cast<TTableDestOptions*>(&session.DestSetOptions().DestOptions()))
+        r.Update = table->TableOptions.LoadType == "Update";
       r.Elapsed = st.EndTick - st.StartTick;
       r.Notes = converter_.Notes();
     }

@@ -42,6 +42,10 @@ struct TItemResult {
   int64_t Converted = 0;
   int64_t Rejected = 0;
   int64_t NotSaved = 0;
+  bool Update = false;       // the rows update existing ones
+  int64_t Skipped = 0;       // skipped by the table's ON CONFLICT IGNORE
+  int64_t NoKey = 0;         // matched no key (also counted in Rejected)
+  std::string NoKeyLines;
   double Elapsed = 0;  // milliseconds
   TGridDataConverter::TItemNotes Notes;
 };

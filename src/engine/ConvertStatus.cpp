@@ -15,6 +15,9 @@ void TConvertStatus::Start() {
   ConvertedRows = 0;
   ErrorRows = 0;
   NotSavedRows = 0;
+  SkippedRows = 0;
+  NoKeyRows = 0;
+  NoKeyLines.clear();
   Message.clear();
   ErrorMessage.clear();
   StartTick = Now();

@@ -18,6 +18,11 @@ class TConvertStatus {
   // Rows that reached the writer but are not in the target: their transaction
   // was lost, or the database refused them for reasons not of the row.
   int64_t NotSavedRows = 0;
+  // Rows the database ran and stored nothing of: skipped by the table's ON
+  // CONFLICT IGNORE, or (also counted in ErrorRows) matching no key in an update.
+  int64_t SkippedRows = 0;
+  int64_t NoKeyRows = 0;
+  std::string NoKeyLines;  // where the first of those stand ("3, 5")
   double StartTick = 0;
   double EndTick = 0;
   std::string Message;

@@ -26,6 +26,7 @@ namespace tabulon {
 void TIterativeConverter::Execute() {
   step_ = "";
   faulted_ = false;
+  stoppedAtLimit_ = false;
   faultText_.clear();
   try {
     Init();
@@ -87,6 +88,7 @@ void TIterativeConverter::EndConvert() {
 bool TIterativeConverter::ShouldStop() {
   if (Stopped) return true;
   if (ErrorsToAllow > 0 && status_.ErrorRows > ErrorsToAllow) {
+    stoppedAtLimit_ = true;
     status_.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
     TLog::Global().Info(status_.Message);
     status_.FireNotify();
@@ -134,7 +136,7 @@ struct TGridDataConverter::TAheadRow {
   const char* PositionWord = nullptr;  // and its PositionParts
   int64_t PositionNumber = 0;
   std::string Position;  // or its PositionText, when it has no parts
-  int64_t Padded = 0, Extra = 0;  // and its PaddedRows and ExtraValueRows
+  TReadNotes Read;       // and its ReadNotes
   TLogCapture Before;    // lines logged while the reader moved to the record
   TLogCapture Logs;      // lines logged while its values were read and converted
   std::vector<std::string> Texts;
@@ -255,8 +257,7 @@ class TGridDataConverter::TReadAhead {
             row.PositionWord = nullptr;
             row.Position = reader->PositionText();
           }
-          row.Padded = reader->PaddedRows();
-          row.Extra = reader->ExtraValueRows();
+          row.Read = reader->ReadNotes();
           if (row.Kind != TAheadRow::rkRow) {
             last = true;
             break;
@@ -385,9 +386,22 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::EndConvert() {
   TDestOptions* dest = item_->DestOptions;
   // Read ahead, the reader has gone on beyond the row the loop ended at.
-  notes_.PaddedRows = ahead_ ? aheadPadded_ : reader_->PaddedRows();
-  notes_.ExtraValueRows = ahead_ ? aheadExtra_ : reader_->ExtraValueRows();
+  notes_.Read = ahead_ ? aheadRead_ : reader_->ReadNotes();
   notes_.KeptDates = writer_->DatesKeptAsWritten();
+  if (stoppedAtLimit_) {
+    // The record the loop stopped at was read but not imported: it is the first
+    // line not read into the table.
+    const char* word = aheadWord_;
+    int64_t number = aheadNumber_;
+    if (!ahead_ && !reader_->PositionParts(word, number)) word = nullptr;
+    notes_.ErrorLimit = ErrorsToAllow;
+    notes_.RejectedAtLimit = status_.ErrorRows;
+    notes_.FirstUnreadLine = word ? number : 0;
+    try {
+      notes_.LastLine = reader_->LastLineNumber();
+    } catch (const std::exception&) {
+    }
+  }
   try {
     // A stopped run has no later item to finish a shared table: its rows are
     // committed here, or the closing connection would undo them.
@@ -442,8 +456,7 @@ void TGridDataConverter::RunLoop() {
     aheadWord_ = row.PositionWord;
     aheadNumber_ = row.PositionNumber;
     if (!aheadWord_) aheadPosition_.swap(row.Position);
-    aheadPadded_ = row.Padded;
-    aheadExtra_ = row.Extra;
+    aheadRead_ = row.Read;
     aheadRow_ = &row;
   };
   std::vector<TConvertedRow> group;
@@ -703,6 +716,8 @@ void TGridDataConverter::WriteRecord() {
     if (writer_->UnsavedRows() == 1) firstUnsaved_ = Position();
   } catch (const ETargetFault& fault) {
     TargetFault(fault, true);
+  } catch (const ERowNotStored& skipped) {
+    NotStored(skipped);
   } catch (const std::exception& e) {
     if (status_.ErrorRows < 20)
       log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + Position() + ": " + e.what());
@@ -710,6 +725,26 @@ void TGridDataConverter::WriteRecord() {
       log.Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
     WriteError(e.what());
   }
+}
+
+// A skipped row is the table's rule, not a fault; a row an update found no key
+// for is rejected like any row the database refused, with its line listed.
+void TGridDataConverter::NotStored(const ERowNotStored& skipped) {
+  writer_->ForgetRecordDates();
+  if (skipped.Reason == ERowNotStored::nsIgnored) {
+    ++status_.SkippedRows;
+    return;
+  }
+  std::string where = Position();
+  if (++status_.NoKeyRows <= 10) {
+    std::string line = Trim(where);
+    if (line.rfind("Line ", 0) == 0) line.erase(0, 5);
+    status_.NoKeyLines += (status_.NoKeyRows > 1 ? ", " : "") + line;
+  } else if (status_.NoKeyRows == 11) {
+    status_.NoKeyLines += ", \u2026";
+  }
+  WriteRejectedRow();
+  RowError("Write Data Error, at: " + where, skipped.what() + std::string(", at") + where);
 }
 
 void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {

@@ -28,6 +28,7 @@
 #include "dbtarget/DataWriter.h"
 #include "platform/CacheLine.h"
 #include "engine/ConvertStatus.h"
+#include "textsource/DataReader.h"
 
 namespace tabulon {
 
@@ -36,6 +37,7 @@ class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
 class ETargetFault;
+class ERowNotStored;
 
 class TIterativeConverter {
  public:
@@ -87,6 +89,7 @@ class TIterativeConverter {
   int64_t dataIndex_ = 0;
   const char* step_ = "";  // a literal: set at every step of every row
   bool faulted_ = false;
+  bool stoppedAtLimit_ = false;
   std::string faultText_;
 };
 
@@ -94,10 +97,15 @@ class TGridDataConverter : public TIterativeConverter {
  public:
   // What the item's reader and writer noticed, taken as the item ends.
   struct TItemNotes {
-    int64_t PaddedRows = 0;
-    int64_t ExtraValueRows = 0;
+    TReadNotes Read;
     std::vector<TKeptDates> KeptDates;
     std::string BadFile;  // the rejected-rows file, when it holds rows
+    // The error limit ended the item: the rows rejected, the limit, and the lines
+    // from FirstUnreadLine to LastLine that were not read.
+    int64_t ErrorLimit = 0;
+    int64_t RejectedAtLimit = 0;
+    int64_t FirstUnreadLine = 0;
+    int64_t LastLine = 0;
   };
   const TItemNotes& Notes() const { return notes_; }
   TGridDataConverter();
@@ -136,6 +144,7 @@ class TGridDataConverter : public TIterativeConverter {
 
   void ReadError(const std::string& error);
   void TargetFault(const ETargetFault& fault, bool inLoop);
+  void NotStored(const ERowNotStored& skipped);
   void SetValueError(int column, const std::string& value, const std::string& error);
   void WriteError(const std::string& error);
   // Write and what follows it, for the record whose values are set.
@@ -173,7 +182,7 @@ class TGridDataConverter : public TIterativeConverter {
   int64_t aheadRecordCount_ = -1;
   bool noRowCount_ = false;
   std::vector<std::string> names_;  // the column names, taken before reading ahead starts
-  int64_t aheadPadded_ = 0, aheadExtra_ = 0;  // the reader's counts at that row
+  TReadNotes aheadRead_;  // the reader's notes at that row
 };
 
 }  // namespace tabulon

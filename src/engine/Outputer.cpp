@@ -33,6 +33,11 @@ void TLogConvertOutputer::OnFinish() {
                      ElapsedText(Status->EndTick - Status->StartTick);
   if (Status->ErrorRows > 0) line += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
   if (Status->NotSavedRows > 0) line += ".  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
+  auto add = [&line](const std::string& text) { line += (line.back() == '.' ? "  " : ".  ") + text; };
+  if (Status->SkippedRows > 0)
+    add(std::to_string(Status->SkippedRows) + " rows skipped by the table's ON CONFLICT IGNORE.");
+  if (Status->NoKeyRows > 0)
+    add(std::to_string(Status->NoKeyRows) + " rows matched no key (lines " + Status->NoKeyLines + ").");
   Output(line);
 }
 
@@ -79,6 +84,10 @@ void TProgressConvertOutputer::OnFinish() {
   text += ".    ";
   if (Status->ErrorRows > 0) text += std::to_string(Status->ErrorRows) + " rows can not convert.";
   if (Status->NotSavedRows > 0) text += "  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
+  if (Status->SkippedRows > 0)
+    text += "  " + std::to_string(Status->SkippedRows) + " rows skipped by the table's ON CONFLICT IGNORE.";
+  if (Status->NoKeyRows > 0)
+    text += "  " + std::to_string(Status->NoKeyRows) + " rows matched no key (lines " + Status->NoKeyLines + ").";
   monitor_->SetMessage(text);
   Output(text);
   std::string notice = Status->ErrorMessage.empty() ? std::string() : "Error, please see log.    ";

@@ -26,6 +26,15 @@ class EInOutError : public EError {
   explicit EInOutError(const std::string& message) : EError(message) {}
 };
 
+// The session is sound but its source could not be read or fetched while the
+// session was loaded (missing, a device, a wrong encoding, a failed download):
+// the item was tried and failed, which is not the same as a session that could
+// not start.
+class ESourceError : public EError {
+ public:
+  explicit ESourceError(const std::string& message) : EError(message) {}
+};
+
 // A file could not be opened.
 class EFOpenError : public EInOutError {
  public:

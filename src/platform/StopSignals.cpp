@@ -30,10 +30,13 @@ void InstallStopSignals() {
   // the process; SA_RESTART: file reads and writes go on undisturbed.
   for (int s : {SIGINT, SIGTERM}) SetAction(s, OnStopSignal, SA_RESETHAND | SA_RESTART);
   SetAction(SIGPIPE, SIG_IGN, 0);
+  // Past a file-size limit (ulimit -f) the write fails with EFBIG, and the run
+  // ends as on a full disk, rather than the process dying mid-write.
+  SetAction(SIGXFSZ, SIG_IGN, 0);
 }
 
 void RemoveStopSignals() {
-  for (int s : {SIGINT, SIGTERM, SIGPIPE}) SetAction(s, SIG_DFL, 0);
+  for (int s : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) SetAction(s, SIG_DFL, 0);
 }
 
 int StopSignal() { return received; }

@@ -8,7 +8,8 @@ namespace tabulon {
 
 // Installs the handlers for SIGINT and SIGTERM and forgets an earlier signal.
 // SIGPIPE is ignored meanwhile: standard error may be a pipe whose reader has
-// gone (`tabulon ... 2>&1 | head -1`), and a run must not die of a message.
+// gone (`tabulon ... 2>&1 | head -1`), and a run must not die of a message; so is
+// SIGXFSZ, so that a file-size limit fails the write instead of ending the process.
 void InstallStopSignals();
 // Puts the default actions back.
 void RemoveStopSignals();

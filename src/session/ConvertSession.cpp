@@ -81,6 +81,8 @@ void TConvertSession::CheckLogFile(const std::string& logFile) const {
     throw EError("The log file \"" + logFile + "\" is " + role + " of the session; choose another log file.");
 }
 
+void TConvertSession::ExcludeSources(const std::vector<std::string>& files) { sourceSet_->ExcludeFiles(files); }
+
 void TConvertSession::LogModels() const {
   TLogger& log = TLog::Global();
   if (!log.Enabled(llDebug)) return;

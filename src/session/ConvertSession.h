@@ -57,6 +57,8 @@ class TConvertSession : public TTaskSession {
   // file, a file of the source folder that the filter matches, a rejected-rows
   // file, the database, the SQL file. Paths are compared as real paths.
   void CheckLogFile(const std::string& logFile) const;
+  // The run's own files (session, log, database) are never sources of a folder.
+  void ExcludeSources(const std::vector<std::string>& files);
   void AfterConvertOne(size_t index) { itemMap_->FinishItems(index); }
   bool ItemNeedsData() const { return destSet_->DestOptions().NeedWrite(); }
   std::string ItemSourceName() const { return sourceSet_->SourceOptions().SourceShortName(); }

@@ -242,6 +242,8 @@ void TBlockTextReader::Reset() {
   }
   consumed_ = 0;
   pendingCr_ = false;
+  lastBreak_ = breakBefore_ = {};
+  cutCharacter_ = false;
   firstFill_ = true;
   text_ = {};
   linePos_ = 0;
@@ -347,7 +349,10 @@ void TBlockTextReader::FillBlock() {
   bool endsAtBreak = false;
   for (;;) {
     if (!crChecked && winLen_ >= unit) {
-      if (isUnit(WindowData(), '\n')) skip = unit;  // the LF of a CR LF cut between two blocks
+      if (isUnit(WindowData(), '\n')) {  // the LF of a CR LF cut between two blocks
+        skip = unit;
+        if (lastBreak_ == "\r") lastBreak_ = "\r\n";
+      }
       crChecked = true;
       scanned = std::max(scanned, skip);
     }
@@ -409,6 +414,8 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
     case TDecoder::Utf16BE: {
       size_t need = Utf16ToUtf8MaxSize(raw.size());
       char* out = Scratch(need);
+      // Blocks end at line breaks: only the file's last one can end in half a unit.
+      if (raw.size() % 2 != 0) cutCharacter_ = true;
       size_t len = Utf16ToUtf8(raw, decoder_ == TDecoder::Utf16BE, out);
       std::string_view text(out, len);
       if (const void* nul = std::memchr(text.data(), 0, text.size())) {
@@ -526,6 +533,8 @@ bool TBlockTextReader::HasMoreLines() {
 
 void TBlockTextReader::ReadLine() {
   while (!LineInBuffer() && BytesRemain()) FillBlock();
+  breakBefore_ = lastBreak_;
+  lastBreak_ = {};
   if (linePos_ < text_.size()) {
     // A line ends at CR LF, LF or a lone CR; a break at the very end of the text
     // leaves nothing behind it, so it gives no empty last line.
@@ -535,7 +544,11 @@ void TBlockTextReader::ReadLine() {
     const char* q = FindBreak(p, end);
     lineView_ = std::string_view(p, static_cast<size_t>(q - p));
     lineCopied_ = false;
-    if (q < end) q += (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
+    if (q < end) {
+      const bool crLf = *q == '\r' && q + 1 < end && q[1] == '\n';
+      lastBreak_ = crLf ? "\r\n" : *q == '\r' ? "\r" : "\n";
+      q += crLf ? 2 : 1;
+    }
     linePos_ = static_cast<size_t>(q - base);
   } else {
     lineView_ = {};  // past the end (or the line of a lone byte order mark)

@@ -108,6 +108,12 @@ class TBlockTextReader {
   std::string_view CurrentLineView() const { return lineView_; }
   // Lines delivered since Open or Reset.
   int64_t LineNo() const { return lineNo_; }
+  // The line break (CR LF, LF or CR, as the file has it) that ended the line
+  // before the current one: a record of several lines keeps its own breaks.
+  std::string_view BreakBefore() const { return breakBefore_; }
+  // A UTF-16 file whose last character is cut off (an odd number of bytes): what
+  // was read of it became U+FFFD.
+  bool EndsInsideCharacter() const { return cutCharacter_; }
 
   // Whether the next line read in the ANSI code page inside a UTF-8 file is
   // logged; logging it clears this, so a file gets one such line in the log.
@@ -205,6 +211,9 @@ class TBlockTextReader {
   mutable bool lineCopied_ = true;
   void KeepLine();
   int64_t lineNo_ = 0;
+  std::string_view lastBreak_;    // the break that ended the current line (a literal)
+  std::string_view breakBefore_;  // the one that ended the line before it
+  bool cutCharacter_ = false;
   int64_t fallbackLine_ = 0;   // number of the first line read as ANSI in the current block, 0: none
   bool loggedFallback_ = false;
 };

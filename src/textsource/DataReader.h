@@ -12,6 +12,17 @@
 
 namespace tabulon {
 
+// Records a reader read otherwise than line by line as written.
+struct TReadNotes {
+  int64_t PaddedRows = 0;          // fewer values than columns, padded with empty ones
+  int64_t ExtraValueRows = 0;      // more values than columns: the extra ones are not read
+  int64_t JoinedRecords = 0;       // joined from several lines outside a quoted value
+  int64_t FirstJoinedLine = 0;     // the first line of the first of them
+  int64_t UnclosedQuoteLine = 0;   // a quoted value the end of the file left open began here (0: none)
+  int64_t UnclosedQuoteLines = 0;  // the lines read into it
+  bool CutCharacter = false;       // the file ends inside a character: the last value was cut
+};
+
 class TDataReader : public TObject {
  public:
   // 1-based index of the current record (0 before the first).
@@ -54,11 +65,10 @@ class TDataReader : public TObject {
   virtual std::string SourceDesc() const = 0;
   // Path of the file that receives rejected rows.
   virtual std::string BadFileName() const = 0;
-  // Data records since the reader was positioned on its first record that had
-  // fewer values than columns (padded with empty ones) or more (the extra values
-  // are not read).
-  virtual int64_t PaddedRows() const { return 0; }
-  virtual int64_t ExtraValueRows() const { return 0; }
+  // What the reader noticed in the data records since it was positioned on its first.
+  virtual TReadNotes ReadNotes() const { return {}; }
+  // The number of the source's last line, as PositionParts counts (0: unknown).
+  virtual int64_t LastLineNumber() { return 0; }
 
  protected:
   static const std::string& EmptyText();

@@ -3,8 +3,11 @@
 #include "core/AppGlobals.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
+#include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
+#include "platform/StopSignals.h"
 #include "platform/Utf8.h"
 #include "settings/DownloadSettings.h"
 #include "textsource/FileReader.h"
@@ -43,8 +46,33 @@ void TFileSourceOptions::LoadFileKeys(const std::string& fileName, const std::st
   // source answers its file-page file there, which is not loaded yet.
   std::string file = ini.ReadString(section, "SourceFile", "");
   if (file.empty()) file = ini.ReadString(section, "DataFile", "");
-  SetSourceFile(file);
+  SetSourceFile(PathAsWritten(fileName, file));
   SourceUrl = ini.ReadString(section, "SourceUrl", "");
+}
+
+std::string TFileSourceOptions::PathAsWritten(const std::string& sessionFile, const std::string& path) {
+  sessionReadAs_.clear();
+  if (path.empty() || FileExists(path) || DirectoryExists(path)) return path;
+  TIniEncoding encoding = TIniEncoding::ieUtf8;
+  try {
+    DecodeIniBytes(ReadFileBytes(sessionFile), &encoding);
+  } catch (const std::exception&) {
+    return path;
+  }
+  if (encoding != TIniEncoding::ieAnsi) return path;
+  std::string bytes = Utf8ToAnsi(path);
+  if (bytes != path && (FileExists(bytes) || DirectoryExists(bytes))) return bytes;
+  sessionReadAs_ = AnsiCodePage().Name();
+  return path;
+}
+
+void TFileSourceOptions::PrepareReader() {
+  try {
+    TSourceOptions::PrepareReader();
+  } catch (const std::exception& e) {
+    if (sessionReadAs_.empty()) throw;
+    throw EError(std::string(e.what()) + " (the session file is not UTF-8 and was read as " + sessionReadAs_ + ")");
+  }
 }
 
 void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
@@ -59,9 +87,12 @@ void TFileSourceOptions::DownloadIfNeeded(const std::string& target) {
     if (target.empty()) throw EError("SourceUrl is set but no SourceFile names the file to download to");
     TDownloadOptions options;
     options.StallSeconds = TDownloadSettings::StallSeconds;
+    // The transfer asks at least once a second: a stop signal ends it there,
+    // and the partial file goes with it.
+    options.Progress = [](int64_t, int64_t) { return StopSignal() == 0; };
     DownloadUrlToFile(SourceUrl, target, options);
   } catch (const std::exception& e) {
-    throw EError(std::string("Download exception: ") + e.what());
+    throw ESourceError(std::string("Download exception: ") + e.what());
   }
   log.Info("End download");
 }

@@ -37,7 +37,15 @@ class TFileSourceOptions : public TSourceOptions {
   void LoadFileKeys(const std::string& fileName, const std::string& section);
   // Downloads SourceUrl, when set, to target (see LoadFromFile).
   void DownloadIfNeeded(const std::string& target);
+  // A path read from a session file that is not UTF-8 was decoded from the ANSI
+  // code page; when no file has that name, the path's own bytes may name one
+  // (a file name in Latin-1 bytes): the path that exists, else the path as read,
+  // remembering the code page for the message.
+  std::string PathAsWritten(const std::string& sessionFile, const std::string& path);
+  // Adds to a failure to open the source which encoding the session was read in.
+  void PrepareReader() override;
   std::string sourceFile_;
+  std::string sessionReadAs_;  // the code page a non-UTF-8 session was read in, when its path was not found
 };
 
 }  // namespace tabulon

@@ -31,8 +31,8 @@ class TFilterDataReader : public TDataReader {
   bool NoRecordCount() const override { return false; }
   std::string SourceDesc() const override { return inner_->SourceDesc(); }
   std::string BadFileName() const override { return inner_->BadFileName(); }
-  int64_t PaddedRows() const override { return inner_->PaddedRows(); }
-  int64_t ExtraValueRows() const override { return inner_->ExtraValueRows(); }
+  TReadNotes ReadNotes() const override { return inner_->ReadNotes(); }
+  int64_t LastLineNumber() override { return inner_->LastLineNumber(); }
 
  protected:
   TDataReader* inner_;

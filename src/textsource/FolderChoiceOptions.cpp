@@ -132,6 +132,11 @@ std::string TFolderChoiceOptions::FileRole(const std::string& path) const {
   return std::string();
 }
 
+void TFolderChoiceOptions::ExcludeFiles(const std::vector<std::string>& files) {
+  scanner_.Exclude = files;
+  Refresh();
+}
+
 void TFolderChoiceOptions::BeforeConvert() {
   if (!MoveFiles) return;
   // Checked before any import: a file imported but not moved is imported again

@@ -47,6 +47,9 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   // file where it was; after trying every file, one EError names each failure.
   void AfterConvert(const std::vector<std::string>& files) override;
   std::string FileRole(const std::string& path) const override;
+  // Scans again without them.
+  void ExcludeFiles(const std::vector<std::string>& files) override;
+  std::vector<std::string> ScanNotes() const override { return scanner_.Skipped(); }
 
   const TFolderScanner& Scanner() const { return scanner_; }
 

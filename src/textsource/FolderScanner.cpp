@@ -1,8 +1,13 @@
 #include "textsource/FolderScanner.h"
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <set>
+
+#include "log/Log.h"
 #include "platform/FileUtil.h"
+#include "platform/StopSignals.h"
 #include "platform/Utf8.h"
 
 namespace tabulon {
@@ -19,14 +24,30 @@ void SortNames(std::vector<std::string>& names) {
 }  // namespace
 
 void TFolderScanner::Clear() {
+  skipped_.clear();
   firstFile_.clear();
   files_.clear();
 }
 
-void TFolderScanner::Scan() {
+std::string TFolderScanner::MaskExt() const {
+  if (Mask.empty() || Mask == "*") return ".*";
   size_t dot = Mask.rfind('.');
-  std::string maskExt = dot == std::string::npos ? std::string() : Mask.substr(dot);
-  ScanFolder(IncludeTrailingPathDelimiter(Folder), maskExt);
+  return dot == std::string::npos ? std::string() : Mask.substr(dot);
+}
+
+void TFolderScanner::Scan() {
+  visited_.clear();
+  excluded_.clear();
+  skipped_.clear();
+  for (const auto& path : Exclude)
+    if (!Trim(path).empty()) excluded_.push_back(RealPath(path));
+  ScanFolder(IncludeTrailingPathDelimiter(Folder), MaskExt());
+}
+
+bool TFolderScanner::Excluded(const std::string& path) const {
+  if (excluded_.empty()) return false;
+  std::string real = RealPath(path);
+  return std::find(excluded_.begin(), excluded_.end(), real) != excluded_.end();
 }
 
 bool TFolderScanner::Covers(const std::string& path) const {
@@ -47,25 +68,49 @@ bool TFolderScanner::Covers(const std::string& path) const {
   }
   if (name.empty() || name.find("DS_Store") != std::string::npos) return false;
   if (!MatchesMask(name, Mask.empty() ? "*" : Mask)) return false;
-  size_t dot = Mask.rfind('.');
-  std::string maskExt = dot == std::string::npos ? std::string() : Mask.substr(dot);
+  std::string maskExt = MaskExt();
   return maskExt == ".*" || SameText(ExtractFileExt(name), maskExt);
 }
 
 void TFolderScanner::ScanFolder(const std::string& folder, const std::string& maskExt) {
+  if (StopSignal() != 0) return;  // a stopped run walks no further
   if (!DirectoryExists(folder)) return;
-  std::vector<std::string> names;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) {
+    std::pair<unsigned long long, unsigned long long> id{static_cast<unsigned long long>(st.st_dev),
+                                                         static_cast<unsigned long long>(st.st_ino)};
+    if (std::find(visited_.begin(), visited_.end(), id) != visited_.end()) {
+      skipped_.push_back("The folder \"" + folder + "\" is skipped: it is a folder already read (a link leads back to it).");
+      TLog::Global().Debug(skipped_.back());
+      return;
+    }
+    visited_.push_back(id);
+  }
+  std::vector<std::string> names, all;
   try {
     names = ListFiles(folder, Mask.empty() ? "*" : Mask);
+    all = ListFiles(folder, "*");
   } catch (const std::exception&) {
     return;  // an unreadable folder scans as empty
   }
+  // Names without extension of the folder's files, for the rejected-rows files
+  // that lie beside their sources.
+  std::set<std::string> stems;
+  for (const auto& name : all) stems.insert(AsciiLower(name.substr(0, name.size() - ExtractFileExt(name).size())));
   SortNames(names);
   for (const auto& name : names) {
     if (name.find("DS_Store") != std::string::npos) continue;
     // The mask's own extension decides, so "*.csv" never takes "data.csvx".
-    if (maskExt != ".*" && !SameText(ExtractFileExt(name), maskExt)) continue;
+    const std::string ext = ExtractFileExt(name);
+    if (maskExt != ".*" && !SameText(ext, maskExt)) continue;
+    // A copy kept by a save, and an earlier run's rejected rows, are no sources.
+    if (SameText(ext, ".bak") && !SameText(maskExt, ".bak")) continue;
+    const std::string stem = AsciiLower(name.substr(0, name.size() - ext.size()));
+    if ((SameText(ext, ".txt") || SameText(ext, ".csv")) && stem.size() > 4 && stem.compare(stem.size() - 4, 4, "_bad") == 0 &&
+        stems.count(stem.substr(0, stem.size() - 4)))
+      continue;
     std::string path = folder + name;
+    if (Excluded(path)) continue;
     files_.push_back(path);
     if (firstFile_.empty()) {
       try {

@@ -118,6 +118,71 @@ void TLineTextParser::ParseView(std::string_view text) {
   }
 }
 
+// Follows ParseView's steps without keeping values, so the two decide alike.
+void TLineTextParser::ScanQuotes(std::string_view text, TQuoteState& state) const {
+  if (quoteLen_ == 0) {
+    state = TQuoteState();
+    return;
+  }
+  const char* t = text.data();
+  const size_t n = text.size();
+  const char* q = quoteBytes_;
+  const size_t ql = quoteLen_;
+  const char* d = delim_;
+  const size_t dl = delimLen_;
+  auto at = [&](size_t pos, const char* s, size_t len) {
+    return len != 0 && pos + len <= n && t[pos] == s[0] && (len == 1 || std::memcmp(t + pos, s, len) == 0);
+  };
+  size_t pos = 0;
+  while (pos < n) {
+    if (state.InQuote) {
+      const void* f = std::memchr(t + pos, q[0], n - pos);
+      if (!f) return;
+      pos = static_cast<size_t>(static_cast<const char*>(f) - t);
+      if (!at(pos, q, ql)) {
+        ++pos;
+        continue;
+      }
+      pos += ql;
+      if (at(pos, q, ql)) {  // a doubled quote stands for one
+        pos += ql;
+        continue;
+      }
+      // Blanks, a delimiter or any other text after the closing quote: a new value.
+      state.InQuote = false;
+      state.ValueStart = true;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(t[pos]);
+    if (state.ValueStart) {
+      if (IsBlank(c)) {
+        ++pos;
+        continue;
+      }
+      if (at(pos, q, ql)) {
+        state.InQuote = true;
+        state.ValueStart = false;
+        pos += ql;
+        continue;
+      }
+      if (at(pos, d, dl)) {  // an empty value, and the next begins after it
+        pos += dl;
+        continue;
+      }
+      state.ValueStart = false;
+    }
+    // In a plain value: it ends at the delimiter or at a control character.
+    if (c == 0) return;  // the parser ends the text there
+    if (at(pos, d, dl)) {
+      pos += dl;
+      state.ValueStart = true;
+      continue;
+    }
+    if (c < 32 && c != 9 && c != 10 && c != 13) state.ValueStart = true;
+    ++pos;
+  }
+}
+
 const std::string& TLineTextParser::Value(size_t i) const {
   if (i >= count_) throw std::out_of_range("TLineTextParser::Value: index " + std::to_string(i));
   return values_[i];

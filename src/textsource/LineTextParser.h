@@ -52,6 +52,17 @@ class TLineTextParser {
   // parser then holds no values until the next parse.
   void TakeValues(std::vector<std::string>& list);
   size_t ValueCount() const { return count_; }
+
+  // Whether a record goes on over its line end: only a quote that begins a value
+  // opens a quoted value (a quote inside a plain value, as in p"q, is a character
+  // of it), and only a quoted value left open carries the record to the next line.
+  // The state carries from one line of a record to the next; the line break
+  // between them changes nothing.
+  struct TQuoteState {
+    bool InQuote = false;     // inside a quoted value
+    bool ValueStart = true;   // where a value begins (blanks may come first)
+  };
+  void ScanQuotes(std::string_view text, TQuoteState& state) const;
   // Raises std::out_of_range for i >= ValueCount().
   const std::string& Value(size_t i) const;
 

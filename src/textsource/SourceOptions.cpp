@@ -168,13 +168,29 @@ void TSourceOptions::DetectFieldTypes() {
 }
 
 void TSourceOptions::PrepareConvert() {
+  // A selection made up from the previous file is not this file's: each file of a
+  // folder is checked as the first is.
+  if (!derivedNames_.empty() && Columns == derivedColumns_ && SelectedColumnNames == derivedNames_) {
+    if (derivedAll_) Columns.clear();
+    SelectedColumnNames.clear();
+  }
+  derivedColumns_.clear();
+  derivedNames_.clear();
   BeforePrepare();
   Refresh();
   CheckSelection();
-  if (Columns.empty())
+  bool derived = true;
+  derivedAll_ = Columns.empty();
+  if (derivedAll_)
     SelectAll();
   else if (SelectedColumnNames.empty())
     SelectedColumnNames = SelectedSourceNames();  // positions alone select too
+  else
+    derived = false;
+  if (derived) {
+    derivedColumns_ = Columns;
+    derivedNames_ = SelectedColumnNames;
+  }
   ApplySelectedNames();
   ConfigReader();
 }

@@ -101,6 +101,11 @@ class TSourceOptions : public TDataConvertModel {
   std::unique_ptr<TTableStruct> tableStruct_;
   TPartColumnDataReaderAdapter columnAdapter_;
   std::string sampleKey_;  // SampleKey of the sample held; empty: none
+  // The selection PrepareConvert made up from the file itself (every column, or
+  // the names of the chosen positions): the next file of a folder makes its own.
+  std::vector<int> derivedColumns_;
+  std::vector<std::string> derivedNames_;
+  bool derivedAll_ = false;
 };
 
 }  // namespace tabulon

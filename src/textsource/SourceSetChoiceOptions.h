@@ -37,6 +37,10 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
     (void)path;
     return std::string();
   }
+  // Files of the run itself (its session, log, database) that are never items.
+  virtual void ExcludeFiles(const std::vector<std::string>& files) { (void)files; }
+  // What finding the items left out and why, for the run's log.
+  virtual std::vector<std::string> ScanNotes() const { return {}; }
 };
 
 }  // namespace tabulon

@@ -20,6 +20,8 @@ std::string TSourceSetOptions::FileRole(const std::string& path) const {
 
 std::string TNItemSourceSetOptions::FileRole(const std::string& path) const { return choice_->FileRole(path); }
 
+void TNItemSourceSetOptions::ExcludeFiles(const std::vector<std::string>& files) { choice_->ExcludeFiles(files); }
+
 void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   source_->SaveToFile(fileName, section);
 }
@@ -29,7 +31,13 @@ void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
   if (auto* file = dynamic_cast<TFileSourceOptions*>(source_.get()); file && Trim(file->SourceFile()).empty())
     throw EError("The session names no source file: \"SourceFile\" is empty or missing in its [" + section +
                  "] section.");
-  source_->Refresh();
+  try {
+    source_->Refresh();
+  } catch (const ESourceError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ESourceError(e.what());
+  }
 }
 
 bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {

@@ -28,6 +28,10 @@ class TSourceSetOptions : public TDataConvertModel {
   // file, a file of a source folder, a rejected-rows file): what it is, in words
   // for a message; else empty.
   virtual std::string FileRole(const std::string& path) const;
+  // Files of the run itself (its session, log, database) that are never items.
+  virtual void ExcludeFiles(const std::vector<std::string>& files) { (void)files; }
+  // What finding the items left out and why, for the run's log.
+  virtual std::vector<std::string> ScanNotes() const { return {}; }
 
  protected:
   std::unique_ptr<TSourceOptions> source_;
@@ -70,6 +74,8 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   size_t ItemCount() const override { return choice_->ItemCount(); }
   std::string Location() const override { return choice_->Location(); }
   std::string FileRole(const std::string& path) const override;
+  void ExcludeFiles(const std::vector<std::string>& files) override;
+  std::vector<std::string> ScanNotes() const override { return choice_->ScanNotes(); }
   int IndexOfItem(const std::string& name) const { return choice_->IndexOfItem(name); }
   std::vector<std::string> ItemNames() const { return choice_->ItemNames(); }
   std::string ItemTableName(const std::string& name) const { return choice_->ItemTableName(name); }

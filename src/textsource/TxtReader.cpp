@@ -18,32 +18,6 @@
 
 namespace tabulon {
 
-namespace {
-
-// Eight bytes at a time: every record line of a multi-line file is counted.
-size_t CountByte(std::string_view text, char c) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-  size_t n = 0, i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t x = word ^ pattern;  // a zero byte where c was
-    // The high bit of each byte of `zero` is set exactly where x has a zero byte;
-    // the multiplication adds those bits up in the top byte.
-    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    n += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
-  }
-  for (; i < text.size(); ++i) n += text[i] == c;
-  return n;
-}
-
-size_t CountQuotes(std::string_view text, const std::string& quote) {
-  if (quote.size() == 1) return CountByte(text, quote[0]);
-  return CountOccurrences(quote, text);
-}
-
-}  // namespace
 
 TTxtReader::TTxtReader() : dateDetector_(std::make_unique<TDateFormatDetector>()) {}
 
@@ -55,6 +29,11 @@ void TTxtReader::Restart() {
   recordsRead_ = 0;
   paddedRows_ = 0;
   extraValueRows_ = 0;
+  joinedRecords_ = 0;
+  firstJoinedLine_ = 0;
+  unclosedQuoteLine_ = 0;
+  unclosedQuoteLines_ = 0;
+  hasPending_ = false;
   end_ = false;
   values_.clear();
 }
@@ -78,11 +57,19 @@ void TTxtReader::Open() {
   quoteUtf8_.clear();
   if (quotedBy_ != 0) AppendUtf8(quoteUtf8_, quotedBy_);
   brackets_ = false;
+  warnedUnclosedLine_ = 0;
+  warnedCut_ = false;
   columnNames_.clear();
   Restart();
   Next();
-  if (columnNames_.empty()) columnNames_ = values_;
-  while (!columnNames_.empty() && Trim(columnNames_.back()).empty()) columnNames_.pop_back();
+  const bool fromData = columnNames_.empty();
+  if (fromData) columnNames_ = values_;
+  // A header's trailing delimiter names no column; but a first row of delimiters
+  // alone is a row of empty values like any other, each in a column.
+  bool allEmpty = true;
+  for (const auto& name : columnNames_) allEmpty = allEmpty && Trim(name).empty();
+  if (!(fromData && allEmpty))
+    while (!columnNames_.empty() && Trim(columnNames_.back()).empty()) columnNames_.pop_back();
   if (columnCountOption_ <= 1) columnCountOption_ = static_cast<int>(columnNames_.size());
 }
 
@@ -112,9 +99,13 @@ void TTxtReader::ApplyBrackets(std::string& text) const {
 void TTxtReader::Next() {
   if (!lines_) throw EError("TTxtReader is not open");
   while (true) {
-    if (!lines_->HasMoreLines()) {
+    if (!MoreLines()) {
       end_ = true;
       ++recordsRead_;
+      if (!sampling_ && !warnedCut_ && lines_->EndsInsideCharacter()) {
+        warnedCut_ = true;
+        TLog::Global().Log(llWarn, "the file ends inside a character; the last value was cut");
+      }
       return;
     }
     // A record cut off by the end of the file, or blank lines up to it, end the step.
@@ -123,22 +114,41 @@ void TTxtReader::Next() {
       columnNames_ = values_;
       columnCountOption_ = static_cast<int>(values_.size());
       values_.clear();
-      if (lines_->HasMoreLines()) continue;  // on to the first data record
+      if (MoreLines()) continue;  // on to the first data record
       end_ = true;
     }
     return;
   }
 }
 
+bool TTxtReader::MoreLines() { return hasPending_ || lines_->HasMoreLines(); }
+
+std::string_view TTxtReader::TakeLine() {
+  if (hasPending_) {
+    hasPending_ = false;
+    return pending_;
+  }
+  lines_->ReadLine();
+  return lines_->CurrentLineView();
+}
+
 // Reads lines until they make a complete record and counts it; answers false when
 // the file ended first (blank lines up to the end, or a record cut short). Where
 // records are one line each, the line is split straight from the reader's block;
-// multi-line records are joined in recordText_.
+// multi-line records are joined in recordText_, with the line breaks the file has.
+// A record goes on over a line end while a quoted value is open, or while it has
+// too few values; a line that would give such a short row more values than the
+// columns is a record of its own and is given back for the next record.
 bool TTxtReader::ReadRecord() {
   bool fresh = true;
   const size_t width = columnCountOption_ > 0 ? static_cast<size_t>(columnCountOption_) : 0;
-  size_t quotes = 0;     // quote marks in the lines of the record so far
-  bool unsplit = false;  // recordText_ has lines the last split did not see
+  const bool quoted = multiLine_ && !quoteUtf8_.empty();
+  TLineTextParser::TQuoteState quote;  // where the record's text stands
+  bool unsplit = false;      // recordText_ has lines the last split did not see
+  bool shortRow = false;     // the lines so far are a complete row but for their values
+  bool joined = false;       // lines were joined for a short row (not for a quoted value)
+  int64_t firstLine = 0;     // the record's first line in the file
+  int64_t openLine = 0;      // where its open quoted value began
   auto split = [this](std::string_view record) {
     if (recordsRead_ == 0 && !brackets_) {
       std::string inner = TextBetween(record, "[", "]");
@@ -153,92 +163,147 @@ bool TTxtReader::ReadRecord() {
     }
     parser_.TakeValues(values_);
   };
+  // The header sets the width; only data records are counted as padded or long.
+  auto isData = [this] { return !(HasHeader() && recordsRead_ == 0); };
+  auto pad = [&] {
+    if (values_.size() < width) {
+      values_.resize(width);
+      paddedRows_ += isData();
+    }
+  };
   while (true) {
-    if (!lines_->HasMoreLines()) {  // cut short by the end: the last parse stands
+    if (!MoreLines()) {  // cut short by the end: the last parse stands
       if (!fresh) ++recordsRead_;
       if (fresh) values_.clear();
       return false;
     }
-    lines_->ReadLine();
-    const std::string_view line = lines_->CurrentLineView();
-    if (IsBlankLine(line)) {
-      if (lines_->HasMoreLines()) continue;
+    const std::string_view line = TakeLine();
+    // A blank line inside a quoted value is part of it; elsewhere it is skipped.
+    if (IsBlankLine(line) && !quote.InQuote) {
+      if (MoreLines()) continue;
       if (fresh) {
         end_ = true;
         ++recordsRead_;
         values_.clear();
         return false;
       }
-      // Blank lines up to the end after a record begun: it ends as it would at
-      // the end of the file (it was dropped).
+      // Blank lines up to the end after a short row begun: it ends as it would at
+      // the end of the file (they were dropped).
       if (unsplit) split(recordText_);
+      pad();
+      if (joined && isData()) NoteJoined(firstLine);
       ++recordsRead_;
-      if (!quoteUtf8_.empty() && quotes % 2 == 1) return false;  // cut short: it stands as split
-      if (values_.size() < width) {
-        values_.resize(width);
-        paddedRows_ += !(HasHeader() && recordsRead_ == 1);
-      }
       return true;
     }
     std::string_view record;
+    size_t before = 0;  // the record text without this line
     if (!multiLine_) {
       record = line;  // read before the reader moves on
     } else {
-      if (fresh)
+      if (fresh) {
         recordText_.assign(line);
-      else {
-        recordText_ += "\r\n";
+        firstLine = lines_->LineNo();
+      } else {
+        before = recordText_.size();
+        recordText_ += lines_->BreakBefore();
         recordText_ += line;
       }
       record = recordText_;
     }
     fresh = false;
-    if (multiLine_ && !quoteUtf8_.empty()) {
-      quotes += CountQuotes(line, quoteUtf8_);
-      // Inside an open quote with lines to come, the record goes on: it is split
-      // once it is whole, not again at every line (a value of many lines took
-      // time by the square of its lines).
-      if (quotes % 2 == 1 && lines_->HasMoreLines()) {
-        unsplit = true;
-        continue;
-      }
+    if (quoted) {
+      const bool wasOpen = quote.InQuote;
+      parser_.ScanQuotes(line, quote);
+      if (quote.InQuote && !wasOpen) openLine = lines_->LineNo();
     }
-    split(record);
+    bool splitNow = true;
+    if (shortRow) {
+      // This line was joined to a short row: if that gives more values than the
+      // columns, it begins a record of its own (an open quoted value can only add).
+      split(record);
+      unsplit = false;
+      splitNow = false;
+      if (values_.size() > width) {
+        pending_.assign(line);
+        hasPending_ = true;
+        recordText_.resize(before);
+        split(recordText_);
+        pad();
+        if (joined && isData()) NoteJoined(firstLine);
+        break;
+      }
+      shortRow = false;
+      joined = true;
+    }
+    // Inside an open quote with lines to come, the record goes on: it is split
+    // once it is whole, not again at every line (a value of many lines took
+    // time by the square of its lines).
+    if (quote.InQuote && MoreLines()) {
+      unsplit = true;
+      continue;
+    }
+    if (unsplit || splitNow) split(record);
     unsplit = false;
 
-    bool complete;
-    // The header sets the width; only data records are counted as padded or long.
-    const bool data = !(HasHeader() && recordsRead_ == 0);
     if (!multiLine_) {
-      if (values_.size() < width) {
-        values_.resize(width);
-        paddedRows_ += data;
+      pad();
+    } else if (quote.InQuote) {
+      // The file ended inside a quoted value: it keeps what was read, and says so.
+      if (isData()) NoteUnclosedQuote(openLine, lines_->LineNo() - openLine + 1);
+    } else if (values_.size() < width) {
+      if (MoreLines()) {
+        shortRow = true;
+        continue;
       }
-      complete = true;
-    } else if (!quoteUtf8_.empty() && quotes % 2 == 1) {
-      complete = false;
-    } else if (values_.size() >= width) {
-      complete = true;
-    } else if (lines_->HasMoreLines()) {
-      complete = false;
-    } else {
-      values_.resize(width);
-      paddedRows_ += data;
-      complete = true;
+      pad();
     }
-    if (complete) {
-      // Trailing empty values (a delimiter at the end of the line) lose nothing.
-      if (width > 0 && values_.size() > width && data)
-        for (size_t i = width; i < values_.size(); ++i)
-          if (!IsBlankLine(values_[i])) {
-            ++extraValueRows_;
-            break;
-          }
-      break;
-    }
+    if (joined && isData()) NoteJoined(firstLine);
+    break;
   }
+  // Trailing empty values (a delimiter at the end of the line) lose nothing.
+  if (width > 0 && values_.size() > width && isData())
+    for (size_t i = width; i < values_.size(); ++i)
+      if (!IsBlankLine(values_[i])) {
+        ++extraValueRows_;
+        break;
+      }
   ++recordsRead_;
   return true;
+}
+
+int64_t TTxtReader::LastLineNumber() {
+  int64_t lines = lineCount_ >= 0 ? lineCount_ : LineCount();
+  return lines - startRow_ + 1;
+}
+
+TReadNotes TTxtReader::ReadNotes() const {
+  TReadNotes n;
+  n.PaddedRows = paddedRows_;
+  n.ExtraValueRows = extraValueRows_;
+  n.JoinedRecords = joinedRecords_;
+  n.FirstJoinedLine = firstJoinedLine_;
+  n.UnclosedQuoteLine = unclosedQuoteLine_;
+  n.UnclosedQuoteLines = unclosedQuoteLines_;
+  n.CutCharacter = lines_ && lines_->EndsInsideCharacter();
+  return n;
+}
+
+void TTxtReader::NoteJoined(int64_t firstLine) {
+  if (joinedRecords_++ == 0) firstJoinedLine_ = firstLine;
+}
+
+void TTxtReader::NoteUnclosedQuote(int64_t line, int64_t lines) {
+  unclosedQuoteLine_ = line;
+  unclosedQuoteLines_ = lines;
+  // Rewinding reads the record again: it is said once.
+  if (sampling_ || warnedUnclosedLine_ == line) return;
+  warnedUnclosedLine_ = line;
+  TLog::Global().Log(llWarn, UnclosedQuoteText(line, lines));
+}
+
+std::string TTxtReader::UnclosedQuoteText(int64_t line, int64_t lines) {
+  return "line " + std::to_string(line) + ": a quoted value is not closed before the end of the file; " +
+         std::to_string(lines) + (lines == 1 ? " line was" : " lines were") + " read into it";
 }
 
 int64_t TTxtReader::GotoIndex(int64_t index) {

@@ -39,8 +39,10 @@ class TTxtReader : public TFileReader {
   int ConfiguredColumnCount() const { return columnCountOption_; }
   // Records read since Open, the header included.
   int64_t RecordsRead() const { return recordsRead_; }
-  int64_t PaddedRows() const override { return paddedRows_; }
-  int64_t ExtraValueRows() const override { return extraValueRows_; }
+  TReadNotes ReadNotes() const override;
+  int64_t LastLineNumber() override;
+  // The warning for a quoted value the end of the file left open.
+  static std::string UnclosedQuoteText(int64_t line, int64_t lines);
 
   bool LogsHeadText() const override { return false; }
   const std::string& ColumnValueNoFileName(int index) override;
@@ -64,6 +66,11 @@ class TTxtReader : public TFileReader {
  private:
   void Restart();
   bool ReadRecord();
+  bool MoreLines();
+  // The next line: the one a record gave back, or the file's next.
+  std::string_view TakeLine();
+  void NoteJoined(int64_t firstLine);
+  void NoteUnclosedQuote(int64_t line, int64_t lines);
   void ApplyBrackets(std::string& text) const;
 
   std::string encodingName_ = "Auto Detect";
@@ -80,6 +87,14 @@ class TTxtReader : public TFileReader {
   int64_t recordsRead_ = 0;
   int64_t paddedRows_ = 0;
   int64_t extraValueRows_ = 0;
+  int64_t joinedRecords_ = 0;
+  int64_t firstJoinedLine_ = 0;
+  int64_t unclosedQuoteLine_ = 0;
+  int64_t unclosedQuoteLines_ = 0;
+  int64_t warnedUnclosedLine_ = 0;
+  bool warnedCut_ = false;
+  std::string pending_;  // a line given back: it begins the next record
+  bool hasPending_ = false;
   bool end_ = false;
   bool brackets_ = false;  // replace the first "[" and "]" by the quote
   std::string quoteUtf8_;

@@ -3,6 +3,7 @@
 #include "core/RttiUtil.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
+#include "platform/Errors.h"
 #include "textsource/FieldTypeSampling.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/TxtReader.h"
@@ -34,7 +35,10 @@ void TTxtSourceOptions::SaveToFile(const std::string& fileName, const std::strin
 
 void TTxtSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
   LoadFileKeys(fileName, section);
-  if (Is1To1()) FileChoice.LoadFromFile(fileName, section);
+  if (Is1To1()) {
+    FileChoice.LoadFromFile(fileName, section);
+    FileChoice.FileName = PathAsWritten(fileName, FileChoice.FileName);
+  }
   ParseOptions.LoadFromFile(fileName, section);
   ItemName = ChangeFileExt(ExtractFileName(SourceFile()), "");
   // After the file page's file is known: that is where a one-to-one source lives.
@@ -56,6 +60,11 @@ TDataReader* TTxtSourceOptions::ConfigReader() {
   if (Is1To1() && !FileChoice.FileName.empty()) ParseOptions.FileName = FileChoice.FileName;
   ParseOptions.ConfigReader(static_cast<TTxtReader&>(*Reader()));
   return Reader();
+}
+
+void TTxtSourceOptions::BeforePrepare() {
+  if (ParseOptions.Delimiter == 0 && ParseOptions.ColumnCount != 1)
+    throw EError("The session's SourceDelimiter is empty");
 }
 
 std::string TTxtSourceOptions::SampleKey() const {

@@ -24,6 +24,9 @@ class TTxtSourceOptions : public TFileSourceOptions {
   bool SameAs(const TDataConvertModel& other) const override;
   std::unique_ptr<TDataReader> CreateReader() override;
   TDataReader* ConfigReader() override;
+  // Refuses a run without a delimiter: every line would land whole in the first
+  // column. A file of one column needs none.
+  void BeforePrepare() override;
   bool HasColumnNames() const override { return ParseOptions.Header; }
   // The file's name, size and last-write time, the reader's settings and the code page.
   std::string SampleKey() const override;

@@ -17,14 +17,6 @@ std::string TrimRight(const std::string& s) {
   return s.substr(0, end);
 }
 
-// Whether the line leaves a quoted value open (an odd number of quote characters).
-bool LeavesQuoteOpen(const std::string& text, char32_t quote) {
-  if (quote == 0 || quote > 0x7f) return false;
-  size_t n = 0;
-  for (char c : text) n += c == static_cast<char>(quote);
-  return n % 2 == 1;
-}
-
 }  // namespace
 
 TPreviewRead ReadPreviewLines(const std::string& fileName, const std::string& encodingName, int count) {
@@ -83,10 +75,17 @@ void TPreviewGridModel::SetLines(const std::vector<std::string>& lines, const TP
     }
     const int lineNo = static_cast<int>(i) + 1;
     std::string record = lines[i++];
-    // A record may go on over the next lines while a quoted value is open.
-    if (s.MultiLine)
-      for (; LeavesQuoteOpen(record, s.QuotedBy) && i < lines.size(); ++i)
-        if (!IsBlankLine(lines[i])) record += "\n" + lines[i];
+    // A record goes on over the next lines while a quoted value is open, as the
+    // import decides it: only a quote that begins a value opens one, and blank
+    // lines inside it are part of it.
+    if (s.MultiLine) {
+      TLineTextParser::TQuoteState quote;
+      parser.ScanQuotes(record, quote);
+      for (; quote.InQuote && i < lines.size(); ++i) {
+        record += "\n" + lines[i];
+        parser.ScanQuotes(lines[i], quote);
+      }
+    }
     parser.Parse(record);
     QStringList values;
     for (size_t k = 0; k < parser.ValueCount(); ++k) values << QString::fromStdString(parser.Value(k));

@@ -9,6 +9,7 @@
 #include "core/DBTypeUtil.h"
 #include "platform/Locale.h"
 #include "platform/Utf8.h"
+#include "settings/DateSettings.h"
 #include "values/ConvertError.h"
 #include "values/NumberFormatParser.h"
 
@@ -263,7 +264,7 @@ bool TDateFormatParser::ExtractComponents(std::string_view value, int row, TDate
   TRegex::TGroups groups;
   if (!regex.Match(value, groups)) return false;
   const std::vector<TDateGroup>& kinds = TDateFormatDetector::Rows()[static_cast<size_t>(row)].Groups;
-  std::string_view century = "20";
+  std::string_view century;  // given by the value itself (yyyymmdd), or by the pivot
   bool hourTaken = false, minuteTaken = false;
   for (size_t i = 0; i < kinds.size(); ++i) {
     std::string_view text = TrimView(groups.Text(static_cast<int>(i + 1)));
@@ -271,7 +272,12 @@ bool TDateFormatParser::ExtractComponents(std::string_view value, int row, TDate
       case TDateGroup::dgYear4: out.Year = text; break;
       case TDateGroup::dgCentury: century = text; break;
       case TDateGroup::dgYear2:
-        // Two plus two digits: the groups are "(\d{2})" and "(19|20)".
+        // Two plus two digits: the groups are "(\d{2})" and "(19|20)". Without a
+        // century the pivot decides: a year people mean lies in their lifetime.
+        if (century.empty()) {
+          const int yy = text.size() == 2 ? (text[0] - '0') * 10 + (text[1] - '0') : 0;
+          century = yy < TDateSettings::TwoDigitYearPivot ? "20" : "19";
+        }
         century.copy(out.yearText_, 2);
         text.copy(out.yearText_ + 2, 2);
         out.Year = std::string_view(out.yearText_, 2 + std::min<size_t>(text.size(), 2));

@@ -65,16 +65,24 @@ void ReplaceChar(std::string& s, char from, std::string_view to) {
 // A plain number's text with its sign in front: "(12)" and "12-" are negative
 // (the trailing minus keeps the text before its first "-"); grouping separators
 // dropped and the decimal one written as a point.
+// One sign at most: a minus or plus in front, a minus behind, or parentheses
+// around; a text with more ("12--", "-12-", "(-12)") is returned as it is, for
+// the caller's conversion to refuse like any text that is no number.
 std::string DecimalText(std::string_view text, bool commaDecimal) {
   std::string_view t = TrimView(text);
   bool parentheses = t.size() >= 2 && t.front() == '(' && t.back() == ')';
   if (parentheses) t = TrimView(t.substr(1, t.size() - 2));
+  const bool trailing = !t.empty() && t.back() == '-';
+  const bool leading = !t.empty() && (t.front() == '-' || t.front() == '+');
+  if ((parentheses && (leading || trailing)) ||
+      (trailing && t.substr(0, t.size() - 1).find_first_of("-+()") != std::string_view::npos))
+    return std::string(TrimView(text));
   std::string s;
   s.reserve(t.size() + 2);
   if (parentheses) s.push_back('-');
-  if (!t.empty() && t.back() == '-') {
+  if (trailing) {
     s.push_back('-');
-    s.append(t.substr(0, t.find('-')));
+    s.append(t.substr(0, t.size() - 1));
   } else {
     s.append(t);
   }

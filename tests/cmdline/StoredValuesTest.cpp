@@ -147,7 +147,7 @@ TEST_F(StoredValuesTest, AnEncodingThatDoesNotFitFailsTheItem) {
     std::string csv = WriteFile(std::string(c.name) + ".csv", c.bytes);
     auto r = Run(Session(csv, "DestTable=h\nDestFields=id#integer##|name#text##\nSourceEncodingName=" +
                                   std::string(c.encoding) + "\n"));
-    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << Log();  // the only item failed before a row
+    EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << Log();  // the only item was tried and failed before a row
     EXPECT_NE(Log().find(c.message), std::string::npos) << c.name << "\n" << Log();
     EXPECT_EQ(Select(db, "select count(*) from h"), (TRows{{"0"}})) << c.name;
   }

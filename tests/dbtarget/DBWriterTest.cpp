@@ -354,7 +354,9 @@ TEST_F(DBWriterTest, UpdateAndUpsertByKey) {
   Exec("insert into t values (1, 'a', 1), (2, 'b', 2)");
   Struct("t", "Update", "id", {"id", "name"});
   writer.BeforeWork();
-  EXPECT_EQ(Write({{"2", "B"}, {"3", "c"}}), (std::vector<std::string>{"", ""}));
+  // A key that matches nothing updates nothing, and says so.
+  EXPECT_EQ(Write({{"2", "B"}, {"3", "c"}}),
+            (std::vector<std::string>{"", "The row matched no key: no row of the table has this id, nothing was updated"}));
   EXPECT_EQ(Select("select id, name, qty from t order by id"), (TRows{{"1", "a", "1"}, {"2", "B", "2"}}));
 
   Struct("t", "upsert", "id", {"id", "name"});

@@ -42,7 +42,7 @@ class EngineTest : public ::testing::Test {
   // A session importing every CSV of the folder "in" into one in-memory table.
   std::string FolderSession() {
     return dir.Write("s.mems", "[Load]\nConvertType=TxtSetToMemTable\nSourceType=TxtSet\nDestType=MemTable\n"
-                               "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nDestTable=t\n");
+                               "DataFolder=" + dir.File("in") + "\nFilter=*.csv\nSourceHeader=-1\nSourceDelimiter=,\nDestTable=t\n");
   }
 
   std::unique_ptr<TRun> Run(const std::string& keys, std::function<void(TRun&)> before = nullptr) {
@@ -282,7 +282,7 @@ TEST_F(EngineTest, StopAfterFiftyRows) {
   // Stop from the progress event, as the run page's button does between records.
   auto s = std::make_unique<TRun>();
   std::string file = dir.Write("stop.mem", "[Load]\nConvertType=TxtToMemTable\nSourceType=Txt\nDestType=MemTable\n"
-                                           "SourceHeader=-1\nDestTable=t\nSourceFile=" + data + "\n");
+                                           "SourceHeader=-1\nSourceDelimiter=,\nDestTable=t\nSourceFile=" + data + "\n");
   s->session = factory.LoadSession(file);
   s->outputer.FileName = dir.File("stop.log");
   s->executor.SetOutputer(&s->outputer);

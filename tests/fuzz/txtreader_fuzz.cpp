@@ -1,6 +1,7 @@
 // Record assembly of TTxtReader over text built from the input: records spanning
-// lines (quoted line breaks, short rows joined in multi-line mode), a header,
-// a start row, short rows padded to the column count, blank lines. Property: the
+// lines (quoted line breaks kept as written, blank lines inside quoted values, short
+// rows joined in multi-line mode unless the next line would overflow them), a
+// header, a start row, short rows padded to the column count, blank lines. Property: the
 // reader delivers the same column names, and the same records with the same
 // indexes, as a plain reference reader that follows the documented steps on a
 // plain split of the same bytes into lines. Both use the line parser, which has a
@@ -57,12 +58,17 @@ class TReference {
       if (c == '\r' || c == '\n') {
         lines_.push_back(line);
         line.clear();
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        const bool crLf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        breaks_.push_back(crLf ? "\r\n" : std::string(1, c));
+        if (crLf) ++i;
       } else {
         line += c;
       }
     }
-    if (!line.empty()) lines_.push_back(line);
+    if (!line.empty()) {
+      lines_.push_back(line);
+      breaks_.push_back("");
+    }
     pos_ = static_cast<size_t>(o.startRow - 1);
     parser_.SetDelimiter(static_cast<unsigned char>(o.delimiter));
     parser_.SetQuoteChar(static_cast<unsigned char>(o.quote));
@@ -71,8 +77,14 @@ class TReference {
   TResult Read() {
     TResult r;
     Next();
-    if (names_.empty()) names_ = values_;
-    while (!names_.empty() && Blank(names_.back())) names_.pop_back();
+    const bool fromData = names_.empty();
+    if (fromData) names_ = values_;
+    // A first data row of empty values keeps its columns; a header's trailing
+    // empty names go.
+    bool allBlank = true;
+    for (const auto& n : names_) allBlank = allBlank && Blank(n);
+    if (!(fromData && allBlank))
+      while (!names_.empty() && Blank(names_.back())) names_.pop_back();
     if (width_ <= 1) width_ = static_cast<int>(names_.size());
     r.names = names_;
     while (!end_ && r.records.size() < 100000) {
@@ -107,56 +119,105 @@ class TReference {
     }
   }
 
+  // Where a record's text stands: inside a quoted value or not. A quote opens one
+  // only where a value begins (after blanks); a doubled quote inside stands for one.
+  struct TScan {
+    bool inQuote = false, start = true;
+  };
+  void Scan(const std::string& line, TScan& s) const {
+    const char q = o_.quote, d = o_.delimiter;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (s.inQuote) {
+        if (line[i] != q) continue;
+        if (i + 1 < line.size() && line[i + 1] == q) {
+          ++i;
+        } else {
+          s.inQuote = false;
+          s.start = true;
+        }
+        continue;
+      }
+      if (s.start) {
+        if (c != 0 && c <= 32 && c != 9) continue;
+        if (line[i] == q) {
+          s.inQuote = true;
+          s.start = false;
+          continue;
+        }
+        if (line[i] == d) continue;
+        s.start = false;
+      }
+      if (line[i] == d || (c < 32 && c != 9 && c != 10 && c != 13)) s.start = true;
+    }
+  }
+
+  void Pad(size_t width) {
+    if (values_.size() < width) values_.resize(width);
+  }
+
   // false: the file ended before the record was complete.
   bool Record() {
     values_.clear();
     std::string text;
-    bool fresh = true;
+    bool fresh = true, shortRow = false;
+    TScan scan;
+    const bool quoted = o_.multiLine && o_.quote;
     size_t width = width_ > 0 ? static_cast<size_t>(width_) : 0;
     while (true) {
       if (!More()) {
         if (!fresh) ++read_;  // a record cut short by the end still counts
         return false;
       }
-      const std::string& line = lines_[pos_++];
-      if (Blank(line)) {
+      const size_t at = pos_++;
+      const std::string& line = lines_[at];
+      if (Blank(line) && !scan.inQuote) {
         if (More()) continue;
         if (fresh) {
           end_ = true;
           ++read_;
           return false;
         }
-        // Blank lines up to the end: the record begun ends as at the end of the file.
+        // Blank lines up to the end: the short row begun ends as at the end of the file.
         ++read_;
-        size_t open = 0;
-        if (o_.quote)
-          for (char c : text) open += c == o_.quote;
-        if (o_.multiLine && open % 2) return false;
-        if (values_.size() < width) values_.resize(width);
+        Pad(width);
         return true;
       }
-      text = fresh ? line : text + "\r\n" + line;
+      const size_t before = text.size();
+      if (!o_.multiLine || fresh)
+        text = line;
+      else
+        text += breaks_[at - 1] + line;
       fresh = false;
+      if (quoted) Scan(line, scan);
+      if (shortRow) {
+        parser_.Parse(text);
+        parser_.GetValues(values_);
+        if (values_.size() > width) {  // the line is a record of its own
+          --pos_;
+          text.resize(before);
+          parser_.Parse(text);
+          parser_.GetValues(values_);
+          Pad(width);
+          break;
+        }
+        shortRow = false;
+      }
+      if (scan.inQuote && More()) continue;
       parser_.Parse(text);
       parser_.GetValues(values_);
-      size_t quotes = 0;
-      if (o_.quote)
-        for (char c : text) quotes += c == o_.quote;
-      bool complete;
       if (!o_.multiLine) {
-        if (values_.size() < width) values_.resize(width);
-        complete = true;
-      } else if (quotes % 2) {
-        complete = false;
-      } else if (values_.size() >= width) {
-        complete = true;
-      } else if (More()) {
-        complete = false;
-      } else {
-        values_.resize(width);
-        complete = true;
+        Pad(width);
+      } else if (scan.inQuote) {
+        // The end of the file inside a quoted value: it keeps what was read.
+      } else if (values_.size() < width) {
+        if (More()) {
+          shortRow = true;
+          continue;
+        }
+        Pad(width);
       }
-      if (complete) break;
+      break;
     }
     ++read_;
     return true;
@@ -165,6 +226,7 @@ class TReference {
   TOptions o_;
   int width_;
   std::vector<std::string> lines_;
+  std::vector<std::string> breaks_;  // the break that ended each line ("" for the last without one)
   size_t pos_ = 0;
   TLineTextParser parser_;
   std::vector<std::string> values_, names_;

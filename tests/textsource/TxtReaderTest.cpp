@@ -77,16 +77,18 @@ TEST(TxtReader, RecordShapes) {
        {"a", "b"}, {{"1", "", ""}, {"2", "3", "4"}}},
       {"short row padded", "a,b,c\n1,2\n", {.header = true}, {"a", "b", "c"}, {{"1", "2", ""}}},
       {"quoted value across two lines", "a,b\n\"x\ny\",2\n3,4\n", {.header = true, .multiLine = true}, {"a", "b"},
-       {{"x\r\ny", "2"}, {"3", "4"}}},
+       {{"x\ny", "2"}, {"3", "4"}}},
       {"short row joined with the next line", "a,b,c\n1,2\n3,4\n5,6,7\n", {.header = true, .multiLine = true},
-       {"a", "b", "c"}, {{"1", "2\r\n3", "4"}, {"5", "6", "7"}}},
+       {"a", "b", "c"}, {{"1", "2\n3", "4"}, {"5", "6", "7"}}},
       // Quotes counted past the first eight bytes, doubled ones among them, and a
       // quote character inside non-ASCII text.
       {"long quoted values across lines", "a,b\n\"Chlo\xc3\xa9 said \"\"oui\"\",\nthen left\",\"K\xc3\xb6ln \"\"9\"\"\"\n7,\"8\"\n",
        {.header = true, .multiLine = true}, {"a", "b"},
-       {{"Chlo\xc3\xa9 said \"oui\",\r\nthen left", "K\xc3\xb6ln \"9\""}, {"7", "8"}}},
-      {"blank line inside a quoted value is dropped", "a,b\n\"x\n\ny\",2\n", {.header = true, .multiLine = true},
-       {"a", "b"}, {{"x\r\ny", "2"}}},
+       {{"Chlo\xc3\xa9 said \"oui\",\nthen left", "K\xc3\xb6ln \"9\""}, {"7", "8"}}},
+      {"blank line inside a quoted value is kept", "a,b\n\"x\n\ny\",2\n", {.header = true, .multiLine = true},
+       {"a", "b"}, {{"x\n\ny", "2"}}},
+      {"line breaks kept as the file has them", "a,b\r\n\"x\r\ny\nz\",2\r\n", {.header = true, .multiLine = true},
+       {"a", "b"}, {{"x\r\ny\nz", "2"}}},
       {"blank lines between records and at the end", "a\n\n1\n\n\n2\n\n\n", {.header = true}, {"a"}, {{"1"}, {"2"}}},
       {"start row 3 with header", "junk\nmore junk\nx;y\n1;2\n", {.header = true, .startRow = 3, .delimiter = ';'},
        {"x", "y"}, {{"1", "2"}}},
@@ -98,11 +100,11 @@ TEST(TxtReader, RecordShapes) {
       {"unterminated quote at the end of the file", "a,b\n1,\"open\n", {.header = true, .multiLine = true},
        {"a", "b"}, {{"1", "open"}}},
       {"unterminated quote, then blank lines to the end", "a,b\n1,\"open\nmore\n\n\n",
-       {.header = true, .multiLine = true}, {"a", "b"}, {{"1", "open\r\nmore"}}},
+       {.header = true, .multiLine = true}, {"a", "b"}, {{"1", "open\nmore\n\n"}}},
       {"short last row, then a blank line", "a,b,c\n1,2\n\n", {.header = true, .multiLine = true},
        {"a", "b", "c"}, {{"1", "2", ""}}},
       {"a value of many lines, quotes closed and opened on one line", "a,b\n\"l1\nl2\",\"p\nq\nr\"\n3,4\n",
-       {.header = true, .multiLine = true}, {"a", "b"}, {{"l1\r\nl2", "p\r\nq\r\nr"}, {"3", "4"}}},
+       {.header = true, .multiLine = true}, {"a", "b"}, {{"l1\nl2", "p\nq\nr"}, {"3", "4"}}},
   };
   for (const auto& c : cases) {
     TTempDir dir;

@@ -707,8 +707,9 @@ void SourcePagesTest::encodingChangeRereadsPreview() {
 void SourcePagesTest::previewGridModelIsSound() {
   TPreviewGridModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  // Blank lines, as the import reads them, are no records, also inside a quoted value.
-  std::vector<std::string> lines{"", "id;name;note", "1;Zoë;\"multi", " ", "line\"", "2;Ann;", "", "3"};
+  // Blank lines, as the import reads them, are no records; inside a quoted value
+  // they are part of it.
+  std::vector<std::string> lines{"", "id;name;note", "1;Zoë;\"multi", "", "line\"", "2;Ann;", "", "3"};
   TPreviewSettings s;
   s.Delimiter = ';';
   s.Header = true;
@@ -718,7 +719,7 @@ void SourcePagesTest::previewGridModelIsSound() {
   s.MultiLine = true;  // the quoted value goes on over the next line
   model.SetLines(lines, s);
   QCOMPARE(model.rowCount(), 3);
-  QCOMPARE(model.Cell(0, 2), QString("multi\nline"));
+  QCOMPARE(model.Cell(0, 2), QString("multi\n\nline"));
   QCOMPARE(model.headerData(1, Qt::Vertical, Qt::DisplayRole).toInt(), 6);  // file line of the record
   s.Header = false;
   s.StartRow = 6;

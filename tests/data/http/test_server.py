@@ -9,6 +9,7 @@ Prints the port on its first line, then serves until killed or for at most
   /missing          404
   /slow             sends headers, then stalls for 30 s
   /cut              promises 1000 bytes, sends 10, closes
+  /trickle          a CSV row every 0.1 s for 60 s (a transfer that goes on)
 """
 import http.server
 import socketserver
@@ -43,6 +44,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
             time.sleep(30)
+        elif self.path == "/trickle":
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(b"id,name\r\n")
+            try:
+                for i in range(600):
+                    self.wfile.write(b"%d,n\r\n" % i)
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+            self.close_connection = True
         elif self.path == "/cut":
             self.send_response(200)
             self.send_header("Content-Length", "1000")
