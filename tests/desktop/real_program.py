@@ -34,7 +34,9 @@ BANK_CSV = (
     "05.02.2024;Arbeitgeber AG;Gehalt;2.500,00\n"
     "07.02.2024;Café Zoë;Kaffee;-3,2\n"
 )
-SQL_UPDATE = "update konto set Verwendungszweck = 'geprüft' where Betrag < 0 or Betrag like '-%'"
+# Typed as ASCII: xdotool types other letters through a remapped key, which an
+# X server under load now and then drops.
+SQL_UPDATE = "update konto set Verwendungszweck = 'geprueft' where Betrag < 0 or Betrag like '-%'"
 
 
 class Failure(Exception):
@@ -124,7 +126,7 @@ class Desktop:
     def keys(self, *keys):
         for k in keys:
             subprocess.run(["xdotool", "key", "--clearmodifiers", k], env=self.env, timeout=STEP_TIMEOUT, check=True)
-            time.sleep(0.15)
+            time.sleep(0.4)
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "25", text], env=self.env, timeout=STEP_TIMEOUT * 4,
@@ -272,7 +274,7 @@ def main():
     # line's import of the saved session into a table of the same design.
     if not failures:
         got = rows(db, "select Verwendungszweck from konto order by rowid")
-        if got != [("geprüft",), ("geprüft",), ("Gehalt",), ("geprüft",)]:
+        if got != [("geprueft",), ("geprueft",), ("Gehalt",), ("geprueft",)]:
             failures.append("the SQL window's update is not in the table: %r" % got)
         cli_db = os.path.join(work, "cli.db")
         ddl = rows(db, "select sql from sqlite_master where name = 'konto'")[0][0]
