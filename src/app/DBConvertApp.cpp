@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cmdline/CmdLineProcessor.h"
+#include "cmdline/ImportCommand.h"
 #include "core/AppGlobals.h"
 #include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogon.h"
@@ -59,7 +60,14 @@ TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
 }
 
 bool TDBConvertApp::ExecuteCommandLine() {
-  TDBConvertCmdLineProcessor processor(TApp::Arguments());
+  const std::vector<std::string>& args = TApp::Arguments();
+  // "tabulon import ...": the one-command import, with a syntax of its own.
+  std::unique_ptr<TDBConvertCmdLineProcessor> made;
+  if (!args.empty() && args[0] == "import")
+    made = std::make_unique<TImportCmdLineProcessor>(std::vector<std::string>(args.begin() + 1, args.end()));
+  else
+    made = std::make_unique<TDBConvertCmdLineProcessor>(args);
+  TDBConvertCmdLineProcessor& processor = *made;
   processor.SetSessionFactory(GetSessionObjectFactory());
   processor.SetSourceDBObjectFactory(SourceDBObjectFactory());
   processor.SetDestDBObjectFactory(DestDBObjectFactory());

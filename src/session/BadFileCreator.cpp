@@ -13,7 +13,7 @@ TBadFileCreator::TBadFileCreator() { writer_.EncodingName = "UTF-8 + BOM"; }
 
 void TBadFileCreator::Init(TDataReader* reader) {
   reader_ = reader;
-  FileName = reader->BadFileName();
+  FileName = Off ? std::string() : reader->BadFileName();
   writer_.Delimiter = ",";
   writer_.Quote = "\"";
   writer_.WriteHeader = reader->HasHeader();
@@ -28,6 +28,7 @@ void TBadFileCreator::Init(TDataReader* reader) {
 // file is made: it would only be moved aside as an empty ".bak".
 void TBadFileCreator::Open() {
   hasRows_ = false;
+  if (FileName.empty()) return;
   try {
     try {
       writer_.SetFileName(FileName);
@@ -75,6 +76,7 @@ void TBadFileCreator::WriteValues(const std::vector<std::string>& values, size_t
 }
 
 void TBadFileCreator::WriteText(const std::string& text) {
+  if (FileName.empty()) return;
   try {
     AppendFileBytes(FileName, Utf8ToAnsi(text + "\r\n"));
     hasRows_ = true;
