@@ -195,7 +195,7 @@ std::string ShownChar(char32_t c) {
   if (c == 0) return "none";
   if (c == U'\t') return "tab";
   if (c == U' ') return "whitespace";
-  return Quoted(DelimiterToText(c));
+  return c == U'"' ? "'\"'" : Quoted(DelimiterToText(c));
 }
 
 // The source's column names as the import reads them.
@@ -516,7 +516,9 @@ bool TImportCmdLineProcessor::DetectLayout(TTxtSourceOptions& source) {
     parser.Update(params);
     TTxtParseParams taken = params;
     taken.Delimiter = Has("--delimiter") ? params.Delimiter : parser.DetectedDelimiter();
-    taken.QuotedBy = Has("--quote") ? params.QuotedBy : parser.DetectedQuote();
+    // A quote only counts where a value begins, so '"' is safe where the first
+    // lines showed none: a later quoted value ("Miete; April") still reads whole.
+    taken.QuotedBy = Has("--quote") ? params.QuotedBy : parser.DetectedQuote() == U'\'' ? U'\'' : U'"';
     taken.Header = Has("--header") ? true : Has("--no-header") ? false : parser.DetectedHeader();
     taken.ColumnCount = 0;
     // Each Update takes over the first setting that differs from its proposals.
@@ -1031,7 +1033,8 @@ void TImportCmdLineProcessor::DryRun() {
   if (!firstError.empty()) std::printf("the import would fail: %s\n", OneLineText(firstError).c_str());
   try {
     TUniQuery q(&DestDBObjectFactory()->Connection());
-    TDBHelper& helper = TDBObjectFactory::CreateTableCreator(DestDBObjectFactory()->GetDBType())->DBHelper();
+    std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(DestDBObjectFactory()->GetDBType());
+    TDBHelper& helper = creator->DBHelper();
     std::string select = "select ";
     for (size_t i = 0; i < dest->DestFieldNames.size(); ++i)
       select += std::string(i ? ", " : "") + helper.QuoteName(dest->DestFieldNames[i]);
@@ -1057,7 +1060,6 @@ void TImportCmdLineProcessor::DryRun() {
   if (rejected > 0) std::printf("%lld of these rows would be rejected\n", static_cast<long long>(rejected));
   std::printf("dry run: nothing was written\n");
   std::fflush(stdout);
-  AddSummaryLine("dry run: nothing was written");
 }
 
 void TImportCmdLineProcessor::RunImport() {
@@ -1099,7 +1101,7 @@ bool TImportCmdLineProcessor::Process() {
     return false;
   }
   if (!sessionFactory_) return Refuse("there is no session factory in this build");
-  if (!BuildSession()) return false;
+  if (!BuildSession() || !SaveSession()) return false;
   if (createdDatabase_ && !Has("--dry-run")) {
     // The session is complete: now the file may be made.
     try {
@@ -1117,7 +1119,6 @@ bool TImportCmdLineProcessor::Process() {
     if (!Has("--quiet")) Console().Line("created " + target_);
     Logger().Info("created " + target_);
   }
-  if (!SaveSession()) return false;
   if (Has("--dry-run"))
     DryRun();
   else

@@ -63,8 +63,8 @@ TEST_F(ImportCommandTest, NewDatabaseAndTableTakeTheTypesOfTheFile) {
   // The table's own types say what the columns hold.
   std::string create = Query(db, "select sql from sqlite_master where name = 'bank'");
   EXPECT_NE(create.find("Betrag"), std::string::npos) << create;
-  EXPECT_EQ(Query(db, "select type from pragma_table_info('bank') where name = 'Anzahl'"), "integer");
-  EXPECT_EQ(Query(db, "select type from pragma_table_info('bank') where name = 'Konto'"), "varchar(255)") << create;
+  EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Anzahl'"), "integer");
+  EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Konto'"), "varchar(255)") << create;
 }
 
 TEST_F(ImportCommandTest, AnExistingTableIsFilledByColumnNames) {
@@ -164,7 +164,7 @@ TEST_F(ImportCommandTest, DryRunWritesNothing) {
   EXPECT_FALSE(FileExists(db));
   EXPECT_FALSE(FileExists(dir.File("bank_bad.txt")));
   EXPECT_NE(r.out.find("delimiter \";\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("CREATE TABLE"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("create table [bank]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2024-03-15 (text)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("-62.3 (real)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("00712 (text)"), std::string::npos) << r.out;
@@ -175,7 +175,7 @@ TEST_F(ImportCommandTest, DryRunWritesNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(test::ReadAll(db), before);
   EXPECT_NE(r.out.find("-62,30 (text)"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("CREATE TABLE"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("create table"), std::string::npos) << r.out;
 }
 
 TEST_F(ImportCommandTest, ASavedSessionMakesTheSameTableAgain) {

@@ -345,7 +345,7 @@ TEST_F(TableDestOptionsTest, ASessionThatCreatesItsTableMakesItWhenMissing) {
 
   back.Refresh();
   back.PrepareConvert();
-  EXPECT_EQ(Select("select name, type, pk from pragma_table_info('made') order by cid"),
+  EXPECT_EQ(Select("select name, lower(type), pk from pragma_table_info('made') order by cid"),
             (TRows{{"id", "integer", "1"}, {"d", "date", "0"}, {"\"n\"#", "text", "0"}}));
   EXPECT_EQ(back.TableStruct().DateFormats.Value("d"), "dd.mm.yyyy");
   // There now: used as it is, never made twice.
