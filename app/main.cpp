@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // "--" ends the options: what follows is an argument, whatever it looks like.
   const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  if (args.size() == 1 && args[0] == "import") {
+    std::fputs("tabulon: import needs SOURCE... TARGET (see 'tabulon import --help')\n", stderr);
+    return 2;
+  }
   if (!args.empty() && args[0] == "import")
     for (auto a = args.begin() + 1; a != optionsEnd; ++a)
       if (*a == "--help" || *a == "-h") {

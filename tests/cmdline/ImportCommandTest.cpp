@@ -28,6 +28,16 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// ASCII text as UTF-16 LE with its byte order mark.
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
 // A bank export: semicolons, a header, dates written dd.mm.yyyy, amounts with a
 // decimal comma and thousands points, account codes with leading zeros.
 const char* const kBank =
@@ -65,6 +75,52 @@ TEST_F(ImportCommandTest, NewDatabaseAndTableTakeTheTypesOfTheFile) {
   EXPECT_NE(create.find("Betrag"), std::string::npos) << create;
   EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Anzahl'"), "integer");
   EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Konto'"), "varchar(255)") << create;
+}
+
+// What the command detects on its own, and what the options change.
+TEST_F(ImportCommandTest, LayoutIsDetectedUnlessGiven) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    std::string select;
+    TRows rows;
+  } cases[] = {
+      {"a quoted value over two lines", "id,note\r\n1,\"two\r\nlines\"\r\n2,plain\r\n", {},
+       "select id, replace(note, char(13, 10), '/') from t", {{"1", "two/lines"}, {"2", "plain"}}},
+      {"a title line skipped", "Export of 2024\nid;name\n1;Ann\n", {"--skip", "1"}, "select id, name from t", {{"1", "Ann"}}},
+      {"a tab-separated file", "id\tname\n1\tAnn\n", {}, "select id, name from t", {{"1", "Ann"}}},
+      {"a delimiter given", "id|name,x\n1|Ann,y\n", {"-d", "|"}, "select * from t", {{"1", "Ann,y"}}},
+      {"no header", "1,Ann\n2,Bob\n", {"--no-header", "--columns", "1=id,2=name"}, "select id, name from t",
+       {{"1", "Ann"}, {"2", "Bob"}}},
+      {"UTF-16 with its mark", Utf16Le("id,n\n1,A\n"), {}, "select id, n from t", {{"1", "A"}}},
+  };
+  for (const auto& c : cases) {
+    std::string csv = dir.Write("t.csv", c.text);
+    std::string db = dir.File("t.db");
+    std::remove(db.c_str());
+    std::vector<std::string> args = {csv, db};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    test::TRunResult r = Import(args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(Select(db, c.select), c.rows) << c.name;
+  }
+}
+
+// --columns picks and renames, --type overrides a proposal, --null and
+// --date-format apply to one column.
+TEST_F(ImportCommandTest, OptionsShapeTheNewTable) {
+  std::string csv = dir.Write("bank.csv", kBank);
+  std::string db = dir.File("shop.db");
+  test::TRunResult r = Import({csv, db, "--columns", "Buchungstag=day,Betrag=amount,Konto", "--type", "Konto=integer",
+                               "--null", "amount=-62,30", "--date-format", "day=dd.mm.yyyy", "--pk", "day"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Select(db, "select name, lower(type), pk from pragma_table_info('bank') order by cid"),
+            (TRows{{"day", "datetime", "1"}, {"amount", "double", "0"}, {"Konto", "integer", "0"}}));
+  EXPECT_EQ(Select(db, "select day, amount, typeof(Konto), Konto from bank order by day"),
+            (TRows{{"2024-03-15", "<null>", "integer", "712"},
+                   {"2024-03-16", "2450.0", "integer", "1067"},
+                   {"2024-04-01", "-1250.5", "integer", "990"}}));
 }
 
 TEST_F(ImportCommandTest, AnExistingTableIsFilledByColumnNames) {
