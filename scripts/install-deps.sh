@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3
   dpkg-dev file desktop-file-utils shared-mime-info groff-base
-  sqlite-utils
+  sqlite-utils time
   xvfb openbox xdotool x11-utils imagemagick
 )
 

@@ -316,7 +316,7 @@ bool TImportCmdLineProcessor::ReadArguments() {
   // What can be checked without the files.
   int64_t n = 0;
   for (const char* name : {"--skip", "--commit", "--max-errors"})
-    if (Has(name) && (!ReadCount(Option(name), n) || (std::string(name) == "--commit" && n > INT32_MAX)))
+    if (Has(name) && (!ReadCount(Option(name), n) || (std::string(name) != "--max-errors" && n >= INT32_MAX)))
       fatal(std::string(name) + " needs a whole number of 0 or more, not '" + Option(name) + "'");
   if (Has("--mode") && TDestTableOptions::LoadTypeIndex(Option("--mode")) < 0)
     fatal("--mode is append, replace, update or upsert, not '" + Option("--mode") + "'");

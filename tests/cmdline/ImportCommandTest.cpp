@@ -267,6 +267,7 @@ TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
       {{dir.File("missing.csv"), dir.File("t.db")}, "does not exist"},
       {{csv, dir.File("t.db"), "--mode", "merge"}, "--mode is append, replace, update or upsert"},
       {{csv, dir.File("t.db"), "--skip", "-1"}, "--skip needs a whole number"},
+      {{csv, dir.File("t.db"), "--skip", "99999999999"}, "--skip needs a whole number"},
       {{csv, dir.File("t.db"), "--type", "id=integer)"}, "is not a type name"},
       {{csv, dir.File("t.db"), "--save-session", dir.File("a.ldm")}, "saved as a .ldr file"},
   };
