@@ -1082,6 +1082,10 @@ void TImportCmdLineProcessor::RunImport() {
   } catch (const ELogFileRefused& e) {
     SettleLog(e.what());
     Outcome(ceNothingRan);
+  } catch (const ESourceError& e) {
+    // As for a session file: a source that fails is an item tried and failed.
+    ReportError(e.what());
+    Outcome(ceFailed);
   } catch (const std::exception& e) {
     ReportError(e.what());
     Outcome(anythingRan_ ? ceFailed : ceNothingRan);

@@ -224,6 +224,11 @@ TEST_F(ImportCommandTest, DryRunWritesNothing) {
   EXPECT_NE(r.out.find("2024-03-15 (text)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("-62.3 (real)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("00712 (text)"), std::string::npos) << r.out;
+  // Asked for, the session is saved; still no database.
+  r = Import({csv, db, "--dry-run", "--save-session", dir.File("bank.ldr")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(FileExists(dir.File("bank.ldr")));
+  EXPECT_FALSE(FileExists(db));
   // An existing database keeps every byte; its table's definition is what the rows meet.
   Exec(db, "create table bank (Buchungstag date, Betrag text, Konto text, Anzahl integer, \"Empf\xC3\xA4nger\" text)");
   std::string before = test::ReadAll(db);
@@ -256,6 +261,8 @@ TEST_F(ImportCommandTest, ASavedSessionMakesTheSameTableAgain) {
 
 TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
   std::string csv = dir.Write("a.csv", "id\n1\n");
+  std::string binary = dir.Write("binary.csv", std::string("\x7F" "ELF\0\0\0\x01\x02\0\0\0\0", 13) + std::string(64, '\0'));
+  std::string empty = dir.Write("empty.csv", "");
   ::mkdir(dir.File("folder.db").c_str(), 0755);
   struct Case {
     std::vector<std::string> args;
@@ -270,6 +277,10 @@ TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
       {{csv, dir.File("t.db"), "--skip", "99999999999"}, "--skip needs a whole number"},
       {{csv, dir.File("t.db"), "--type", "id=integer)"}, "is not a type name"},
       {{csv, dir.File("t.db"), "--save-session", dir.File("a.ldm")}, "saved as a .ldr file"},
+      {{binary, dir.File("t.db")}, "cannot read the source \"" + binary + "\""},
+      {{empty, dir.File("t.db")}, "cannot read the source \"" + empty + "\""},
+      {{csv, dir.File("t.db"), "--columns", "id,nope"}, "--columns: the source has no column 'nope'"},
+      {{csv, dir.File("t.db"), "--mode", "update"}, "--mode update needs --key COL"},
   };
   for (const auto& c : cases) {
     test::TRunResult r = Import(c.args);
