@@ -89,14 +89,14 @@ struct TOptionSpec {
 };
 
 const TOptionSpec kOptions[] = {
-    {"--table", 't', true, false},      {"--mode", 'm', true, false},        {"--key", 'k', true, false},
-    {"--pk", 0, true, false},           {"--encoding", 'e', true, false},    {"--delimiter", 'd', true, false},
-    {"--quote", 0, true, false},        {"--header", 0, false, false},       {"--no-header", 0, false, false},
-    {"--skip", 0, true, false},         {"--multiline", 0, false, false},    {"--no-multiline", 0, false, false},
-    {"--null", 0, true, true},          {"--date-format", 0, true, true},    {"--columns", 'c', true, false},
-    {"--type", 0, true, true},          {"--by-position", 0, false, false},  {"--filter", 0, true, false},
-    {"--recursive", 'r', false, false}, {"--commit", 0, true, false},        {"--max-errors", 0, true, false},
-    {"--log", 'l', true, false},        {"--dry-run", 'n', false, false},    {"--save-session", 's', true, false},
+    {"--table", 't', true, false},      {"--mode", 'm', true, false},       {"--key", 'k', true, false},
+    {"--pk", 0, true, false},           {"--encoding", 'e', true, false},   {"--delimiter", 'd', true, false},
+    {"--quote", 0, true, false},        {"--header", 0, false, false},      {"--no-header", 0, false, false},
+    {"--skip", 0, true, false},         {"--multiline", 0, false, false},   {"--no-multiline", 0, false, false},
+    {"--null", 0, true, true},          {"--date-format", 0, true, true},   {"--columns", 'c', true, false},
+    {"--type", 0, true, true},          {"--by-position", 0, false, false}, {"--filter", 0, true, false},
+    {"--recursive", 'r', false, false}, {"--commit", 0, true, false},       {"--max-errors", 0, true, false},
+    {"--log", 'l', true, false},        {"--dry-run", 'n', false, false},   {"--save-session", 's', true, false},
     {"--quiet", 'q', false, false},
 };
 
@@ -353,7 +353,8 @@ std::string TImportCmdLineProcessor::LogFileConflict() const {
   if (!sessionFile_.empty() && SameFile(log, sessionFile_))
     return "The log file \"" + log + "\" is the session file; choose another log file.";
   for (const auto& f : files_)
-    if (SameFile(log, f)) return "The log file \"" + log + "\" is the source file \"" + f + "\"; choose another log file.";
+    if (SameFile(log, f))
+      return "The log file \"" + log + "\" is the source file \"" + f + "\"; choose another log file.";
   return std::string();
 }
 
@@ -387,8 +388,7 @@ bool TImportCmdLineProcessor::ResolveSources() {
   }
   std::sort(files_.begin(), files_.end());
   files_.erase(std::unique(files_.begin(), files_.end()), files_.end());
-  if (Has("--filter") || Has("--recursive"))
-    return Refuse("--filter and --recursive go with a folder SOURCE", true);
+  if (Has("--filter") || Has("--recursive")) return Refuse("--filter and --recursive go with a folder SOURCE", true);
   if (files_.size() > 1) {
     // Several files are a folder session over exactly those names.
     const std::string folder = ExtractFilePath(files_[0]);
@@ -437,7 +437,8 @@ bool TImportCmdLineProcessor::CheckTarget() {
   if (!folder.empty() && !DirectoryExists(folder))
     return Refuse("the TARGET's folder '" + folder + "' does not exist", true);
   for (const auto& f : files_)
-    if (SameFile(f, target_)) return Refuse("the TARGET '" + target_ + "' is a source file; name the database last", true);
+    if (SameFile(f, target_))
+      return Refuse("the TARGET '" + target_ + "' is a source file; name the database last", true);
   if (std::string ext = AsciiLower(ExtractFileExt(target_)); ext == ".csv" || ext == ".tsv" || ext == ".txt")
     if (!FileExists(target_))
       return Refuse("the TARGET '" + target_ + "' looks like a text file, not a database; name the database last",
@@ -460,8 +461,9 @@ bool TImportCmdLineProcessor::Logon() {
         real->SpecificOptions.Put("ReadOnly", "True");
         real->Connect();
         TUniQuery q(real.get());
-        q.SetSQL("select sql from sqlite_master where sql is not null and (tbl_name = :t collate nocase) "
-                 "and type in ('table', 'index') order by type desc");
+        q.SetSQL(
+            "select sql from sqlite_master where sql is not null and (tbl_name = :t collate nocase) "
+            "and type in ('table', 'index') order by type desc");
         q.ParamByName("t").AsString(table_);
         q.Open();
         for (; !q.Eof(); q.Next()) tableSql_.push_back(q.AsString(0));
@@ -491,8 +493,9 @@ bool TImportCmdLineProcessor::Logon() {
 bool TImportCmdLineProcessor::DetectLayout(TTxtSourceOptions& source) {
   TTxtParseOptions& p = source.ParseOptions;
   const std::string file = files_.empty() ? std::string() : files_[0];
-  if (file.empty()) return Refuse("the folder '" + folder_ + "' holds no file" +
-                                  (filter_.empty() ? std::string() : " that '" + filter_ + "' takes"));
+  if (file.empty())
+    return Refuse("the folder '" + folder_ + "' holds no file" +
+                  (filter_.empty() ? std::string() : " that '" + filter_ + "' takes"));
   p.FileName = file;
   p.EncodingName = Has("--encoding") ? EncodingOf(Option("--encoding")) : "Auto Detect";
   int64_t skip = 0;
@@ -535,7 +538,8 @@ bool TImportCmdLineProcessor::DetectLayout(TTxtSourceOptions& source) {
     p.Header = taken.Header;
     bool more = false;
     std::vector<std::string> lines = ReadLayoutSample(file, p.EncodingName, p.StartRow, 1000, more);
-    p.MultiLine = Has("--multiline") || (!Has("--no-multiline") && ProposeMultiLine(lines, p.Delimiter, p.QuotedBy, more));
+    p.MultiLine =
+        Has("--multiline") || (!Has("--no-multiline") && ProposeMultiLine(lines, p.Delimiter, p.QuotedBy, more));
     p.ColumnCount = p.MultiLine ? parser.DetectedColumnCount() : 0;
     columnNames_ = ReadColumnNames(p, file);
   } catch (const std::exception& e) {
@@ -547,7 +551,8 @@ bool TImportCmdLineProcessor::DetectLayout(TTxtSourceOptions& source) {
 
 bool TImportCmdLineProcessor::BuildSession() {
   const bool set = !folder_.empty();
-  session_ = sessionFactory_->NewSession(TConvertTypeOptions::CreateFromConvertType(set ? "TxtSetToTable" : "TxtToTable"));
+  session_ =
+      sessionFactory_->NewSession(TConvertTypeOptions::CreateFromConvertType(set ? "TxtSetToTable" : "TxtToTable"));
   auto* source = dynamic_cast<TTxtSourceOptions*>(&session_->SourceSetOptions().SourceOptions());
   auto* dest = dynamic_cast<TTableDestOptions*>(&session_->DestSetOptions().DestOptions());
   if (!source || !dest) return Refuse("this build cannot import text into a table");
@@ -650,7 +655,8 @@ bool TImportCmdLineProcessor::MapOntoNewTable(TTableDestOptions& dest) {
       std::string as = eq == std::string::npos ? std::string() : Trim(item.substr(eq + 1));
       int at = IndexOfName(columnNames_, col);
       int64_t n = 0;
-      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size()) at = static_cast<int>(n - 1);
+      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size())
+        at = static_cast<int>(n - 1);
       if (at < 0)
         return Refuse("--columns: the source has no column '" + col + "'; its columns are " + JoinQuoted(columnNames_),
                       true);
@@ -674,7 +680,8 @@ bool TImportCmdLineProcessor::MapOntoNewTable(TTableDestOptions& dest) {
     if (renamed[k].empty()) name = creator->MakeUniqueName(name, used);
     if (std::string why = creator->CheckFieldName(name); !why.empty()) return Refuse(why, true);
     for (const auto& u : used)
-      if (SameText(u, name)) return Refuse("two columns would make the field '" + name + "'; rename one with --columns", true);
+      if (SameText(u, name))
+        return Refuse("two columns would make the field '" + name + "'; rename one with --columns", true);
     used.push_back(name);
     fields.push_back(name);
     kinds.AddLine(name + "=" + FieldTypeName(proposals[i].Type));
@@ -780,9 +787,9 @@ bool TImportCmdLineProcessor::MapOntoTable(TTableDestOptions& dest) {
   auto* source = dynamic_cast<TTxtSourceOptions*>(&session_->SourceSetOptions().SourceOptions());
   for (const char* o : {"--type", "--pk"})
     if (Has(o))
-      return Refuse(std::string(o) + " shapes a new table, and the table \"" + dest.TableOptions.DestTable +
-                        "\" exists already",
-                    true);
+      return Refuse(
+          std::string(o) + " shapes a new table, and the table \"" + dest.TableOptions.DestTable + "\" exists already",
+          true);
   TDBTableStruct& ts = dest.TableStruct();
   const std::vector<std::string> tableFields = ts.TableFieldNames;
   if (tableFields.empty()) return Refuse("cannot read the fields of the table \"" + dest.TableOptions.DestTable + "\"");
@@ -797,7 +804,8 @@ bool TImportCmdLineProcessor::MapOntoTable(TTableDestOptions& dest) {
       std::string col = Trim(item.substr(0, eq));
       int at = IndexOfName(columnNames_, col);
       int64_t n = 0;
-      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size()) at = static_cast<int>(n - 1);
+      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size())
+        at = static_cast<int>(n - 1);
       if (at < 0)
         return Refuse("--columns: the source has no column '" + col + "'; its columns are " + JoinQuoted(columnNames_),
                       true);
@@ -854,13 +862,15 @@ bool TImportCmdLineProcessor::MapOntoTable(TTableDestOptions& dest) {
   if (!unmatched.empty()) {
     if (byPosition)
       return Refuse("the table \"" + dest.TableOptions.DestTable + "\" has " + std::to_string(tableFields.size()) +
-                        " fields, fewer than the " + std::to_string(positions.size()) + " source columns; nothing was written",
+                        " fields, fewer than the " + std::to_string(positions.size()) +
+                        " source columns; nothing was written",
                     true);
-    return Refuse("no field of the table \"" + dest.TableOptions.DestTable + "\" matches the column" +
-                      (unmatched.size() == 1 ? " " : "s ") + JoinQuoted(unmatched) + " (its fields are " +
-                      JoinQuoted(tableFields) +
-                      "); choose columns with --columns COL=FIELD, or map by position with --by-position; nothing was written",
-                  true);
+    return Refuse(
+        "no field of the table \"" + dest.TableOptions.DestTable + "\" matches the column" +
+            (unmatched.size() == 1 ? " " : "s ") + JoinQuoted(unmatched) + " (its fields are " +
+            JoinQuoted(tableFields) +
+            "); choose columns with --columns COL=FIELD, or map by position with --by-position; nothing was written",
+        true);
   }
   std::map<std::string, std::string> dateOf, nullOf;
   std::string allDates, allNull;
@@ -870,7 +880,8 @@ bool TImportCmdLineProcessor::MapOntoTable(TTableDestOptions& dest) {
     size_t eq = item.find('=');
     std::string layout = Trim(eq == std::string::npos ? item : item.substr(eq + 1));
     int at = IndexOfName(known, layout);
-    if (at < 0) return Refuse("--date-format: '" + layout + "' is not a date layout (such as yyyy-mm-dd, dd.mm.yyyy)", true);
+    if (at < 0)
+      return Refuse("--date-format: '" + layout + "' is not a date layout (such as yyyy-mm-dd, dd.mm.yyyy)", true);
     layout = known[static_cast<size_t>(at)];
     if (eq == std::string::npos) {
       allDates = layout;
@@ -932,7 +943,8 @@ bool TImportCmdLineProcessor::ApplyMode(TTableDestOptions& dest, bool newTable) 
     out.clear();
     for (const std::string& k : SplitList(list, ',')) {
       int at = IndexOfName(fields, k);
-      if (at < 0) return Refuse(option + ": '" + k + "' is not an imported field; the fields are " + JoinQuoted(fields), true);
+      if (at < 0)
+        return Refuse(option + ": '" + k + "' is not an imported field; the fields are " + JoinQuoted(fields), true);
       out += (out.empty() ? "" : ",") + fields[static_cast<size_t>(at)];
     }
     return true;
@@ -990,7 +1002,8 @@ void TImportCmdLineProcessor::DryRun() {
   const TTxtParseOptions& p = source->ParseOptions;
   std::printf("source: %s\n", folder_.empty() ? files_[0].c_str()
                                               : (folder_ + (filter_.empty() ? "" : " (" + filter_ + ")") + ", " +
-                                                 std::to_string(files_.size()) + " files").c_str());
+                                                 std::to_string(files_.size()) + " files")
+                                                    .c_str());
   std::printf("layout: encoding %s, delimiter %s, quote %s, %s, %zu columns, %s, starting at line %lld\n",
               encodingShown_.c_str(), ShownChar(p.Delimiter).c_str(), ShownChar(p.QuotedBy).c_str(),
               p.Header ? "a header line" : "no header line", columnNames_.size(),
@@ -1048,7 +1061,8 @@ void TImportCmdLineProcessor::DryRun() {
         static const char* const kinds[] = {"", "integer", "real", "text", "blob", "null"};
         int kind = q.StorageType(c);
         std::string value = q.IsNull(c) ? "NULL" : q.AsString(c);
-        line += std::string(c ? " | " : "") + value + (q.IsNull(c) ? "" : std::string(" (") + kinds[kind >= 1 && kind <= 5 ? kind : 0] + ")");
+        line += std::string(c ? " | " : "") + value +
+                (q.IsNull(c) ? "" : std::string(" (") + kinds[kind >= 1 && kind <= 5 ? kind : 0] + ")");
       }
       out += "  " + line + "\n";
     }
@@ -1070,7 +1084,8 @@ void TImportCmdLineProcessor::RunImport() {
   };
   handler.Console = &Console();
   handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
-  if (!sessionFile_.empty()) AddSummaryLine("session saved: " + sessionFile_ + " (run it again with: tabulon " + sessionFile_ + ")");
+  if (!sessionFile_.empty())
+    AddSummaryLine("session saved: " + sessionFile_ + " (run it again with: tabulon " + sessionFile_ + ")");
   try {
     TCmdExit outcome = handler.Run(*session_, sessionFile_, LogFile());
     AddRowsKept(handler.RowsKept);
@@ -1109,7 +1124,10 @@ bool TImportCmdLineProcessor::Process() {
   if (createdDatabase_ && !Has("--dry-run")) {
     // The session is complete: now the file may be made.
     try {
-      { std::ofstream made(target_, std::ios::binary | std::ios::app); if (!made) throw EError("cannot create the file"); }
+      {
+        std::ofstream made(target_, std::ios::binary | std::ios::app);
+        if (!made) throw EError("cannot create the file");
+      }
       TNameValueList params;
       params.AddLine("sqlite_database=" + target_);
       if (!DestDBObjectFactory()->Logon().LogonByParams(params)) {

@@ -62,10 +62,12 @@ TEST_F(ImportCommandTest, NewDatabaseAndTableTakeTheTypesOfTheFile) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("created " + db), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("3 rows imported"), std::string::npos) << r.err;
-  TRows rows = Select(db, "select typeof(Buchungstag), Buchungstag, typeof(\"Empf\xC3\xA4nger\"), typeof(Betrag), Betrag,"
-                          " typeof(Konto), Konto, typeof(Anzahl) from bank order by rowid");
+  TRows rows = Select(db,
+                      "select typeof(Buchungstag), Buchungstag, typeof(\"Empf\xC3\xA4nger\"), typeof(Betrag), Betrag,"
+                      " typeof(Konto), Konto, typeof(Anzahl) from bank order by rowid");
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"text", "2024-03-15", "text", "real", "-62.3", "text", "00712", "integer"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"text", "2024-03-15", "text", "real", "-62.3", "text", "00712", "integer"}));
   EXPECT_EQ(rows[1][4], "2450.0");
   EXPECT_EQ(rows[2][4], "-1250.5");
   EXPECT_EQ(rows[2][6], "00990");
@@ -74,7 +76,8 @@ TEST_F(ImportCommandTest, NewDatabaseAndTableTakeTheTypesOfTheFile) {
   std::string create = Query(db, "select sql from sqlite_master where name = 'bank'");
   EXPECT_NE(create.find("Betrag"), std::string::npos) << create;
   EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Anzahl'"), "integer");
-  EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Konto'"), "varchar(255)") << create;
+  EXPECT_EQ(Query(db, "select lower(type) from pragma_table_info('bank') where name = 'Konto'"), "varchar(255)")
+      << create;
 }
 
 // What the command detects on its own, and what the options change.
@@ -86,12 +89,22 @@ TEST_F(ImportCommandTest, LayoutIsDetectedUnlessGiven) {
     std::string select;
     TRows rows;
   } cases[] = {
-      {"a quoted value over two lines", "id,note\r\n1,\"two\r\nlines\"\r\n2,plain\r\n", {},
-       "select id, replace(note, char(13, 10), '/') from t", {{"1", "two/lines"}, {"2", "plain"}}},
-      {"a title line skipped", "Export of 2024\nid;name\n1;Ann\n", {"--skip", "1"}, "select id, name from t", {{"1", "Ann"}}},
+      {"a quoted value over two lines",
+       "id,note\r\n1,\"two\r\nlines\"\r\n2,plain\r\n",
+       {},
+       "select id, replace(note, char(13, 10), '/') from t",
+       {{"1", "two/lines"}, {"2", "plain"}}},
+      {"a title line skipped",
+       "Export of 2024\nid;name\n1;Ann\n",
+       {"--skip", "1"},
+       "select id, name from t",
+       {{"1", "Ann"}}},
       {"a tab-separated file", "id\tname\n1\tAnn\n", {}, "select id, name from t", {{"1", "Ann"}}},
       {"a delimiter given", "id|name,x\n1|Ann,y\n", {"-d", "|"}, "select * from t", {{"1", "Ann,y"}}},
-      {"no header", "1,Ann\n2,Bob\n", {"--no-header", "--columns", "1=id,2=name"}, "select id, name from t",
+      {"no header",
+       "1,Ann\n2,Bob\n",
+       {"--no-header", "--columns", "1=id,2=name"},
+       "select id, name from t",
        {{"1", "Ann"}, {"2", "Bob"}}},
       {"UTF-16 with its mark", Utf16Le("id,n\n1,A\n"), {}, "select id, n from t", {{"1", "A"}}},
   };
@@ -157,8 +170,9 @@ TEST_F(ImportCommandTest, ColumnsThatMatchNoFieldStopBeforeAnythingIsWritten) {
 
 TEST_F(ImportCommandTest, ModesReplaceUpdateAndUpsertByKey) {
   std::string db = dir.File("t.db");
-  Exec(db, "create table p (id integer primary key, name text, score real);"
-           "insert into p values (1, 'old1', 1), (2, 'old2', 2), (9, 'old9', 9)");
+  Exec(db,
+       "create table p (id integer primary key, name text, score real);"
+       "insert into p values (1, 'old1', 1), (2, 'old2', 2), (9, 'old9', 9)");
   std::string csv = dir.Write("p.csv", "id,name,score\n1,Ann,1.5\n2,Bob,2.5\n3,Cy,3.5\n");
   struct Case {
     std::vector<std::string> options;
@@ -261,7 +275,10 @@ TEST_F(ImportCommandTest, ASavedSessionMakesTheSameTableAgain) {
 
 TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
   std::string csv = dir.Write("a.csv", "id\n1\n");
-  std::string binary = dir.Write("binary.csv", std::string("\x7F" "ELF\0\0\0\x01\x02\0\0\0\0", 13) + std::string(64, '\0'));
+  std::string binary = dir.Write("binary.csv", std::string("\x7F"
+                                                           "ELF\0\0\0\x01\x02\0\0\0\0",
+                                                           13) +
+                                                   std::string(64, '\0'));
   std::string empty = dir.Write("empty.csv", "");
   ::mkdir(dir.File("folder.db").c_str(), 0755);
   struct Case {

@@ -1,9 +1,8 @@
 // Whether records go on over line ends, proposed from the first lines of a file.
-#include "textsource/LayoutProposal.h"
-
 #include <gtest/gtest.h>
 
 #include "common/TestUtil.h"
+#include "textsource/LayoutProposal.h"
 
 namespace tabulon {
 namespace {
