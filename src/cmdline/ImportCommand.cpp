@@ -66,6 +66,7 @@ const char* const kImportUsage =
     "      --by-position        fill an existing table by position instead of by name\n"
     "      --filter MASK        the files of a folder source to take (such as *.csv)\n"
     "  -r, --recursive          also the files of a folder source's sub-folders\n"
+    "      --file-name-column   several files or a folder: each file's name as a last column, FileName\n"
     "      --commit N           rows per commit (default 1000; 0: one transaction)\n"
     "      --max-errors N       stop once more than N rows were rejected (default 0: never)\n"
     "  -l, --log FILE           append the run's log to FILE\n"
@@ -89,14 +90,31 @@ struct TOptionSpec {
 };
 
 const TOptionSpec kOptions[] = {
-    {"--table", 't', true, false},      {"--mode", 'm', true, false},       {"--key", 'k', true, false},
-    {"--pk", 0, true, false},           {"--encoding", 'e', true, false},   {"--delimiter", 'd', true, false},
-    {"--quote", 0, true, false},        {"--header", 0, false, false},      {"--no-header", 0, false, false},
-    {"--skip", 0, true, false},         {"--multiline", 0, false, false},   {"--no-multiline", 0, false, false},
-    {"--null", 0, true, true},          {"--date-format", 0, true, true},   {"--columns", 'c', true, false},
-    {"--type", 0, true, true},          {"--by-position", 0, false, false}, {"--filter", 0, true, false},
-    {"--recursive", 'r', false, false}, {"--commit", 0, true, false},       {"--max-errors", 0, true, false},
-    {"--log", 'l', true, false},        {"--dry-run", 'n', false, false},   {"--save-session", 's', true, false},
+    {"--table", 't', true, false},
+    {"--mode", 'm', true, false},
+    {"--key", 'k', true, false},
+    {"--pk", 0, true, false},
+    {"--encoding", 'e', true, false},
+    {"--delimiter", 'd', true, false},
+    {"--quote", 0, true, false},
+    {"--header", 0, false, false},
+    {"--no-header", 0, false, false},
+    {"--skip", 0, true, false},
+    {"--multiline", 0, false, false},
+    {"--no-multiline", 0, false, false},
+    {"--null", 0, true, true},
+    {"--date-format", 0, true, true},
+    {"--columns", 'c', true, false},
+    {"--type", 0, true, true},
+    {"--by-position", 0, false, false},
+    {"--filter", 0, true, false},
+    {"--recursive", 'r', false, false},
+    {"--file-name-column", 0, false, false},
+    {"--commit", 0, true, false},
+    {"--max-errors", 0, true, false},
+    {"--log", 'l', true, false},
+    {"--dry-run", 'n', false, false},
+    {"--save-session", 's', true, false},
     {"--quiet", 'q', false, false},
 };
 
@@ -389,6 +407,8 @@ bool TImportCmdLineProcessor::ResolveSources() {
   std::sort(files_.begin(), files_.end());
   files_.erase(std::unique(files_.begin(), files_.end()), files_.end());
   if (Has("--filter") || Has("--recursive")) return Refuse("--filter and --recursive go with a folder SOURCE", true);
+  if (Has("--file-name-column") && files_.size() < 2)
+    return Refuse("--file-name-column goes with several files or a folder", true);
   if (files_.size() > 1) {
     // Several files are a folder session over exactly those names.
     const std::string folder = ExtractFilePath(files_[0]);
@@ -542,6 +562,7 @@ bool TImportCmdLineProcessor::DetectLayout(TTxtSourceOptions& source) {
         Has("--multiline") || (!Has("--no-multiline") && ProposeMultiLine(lines, p.Delimiter, p.QuotedBy, more));
     p.ColumnCount = p.MultiLine ? parser.DetectedColumnCount() : 0;
     columnNames_ = ReadColumnNames(p, file);
+    if (Has("--file-name-column")) columnNames_.push_back("FileName");
   } catch (const std::exception& e) {
     return Refuse("cannot read the source \"" + file + "\": " + OneLineText(e.what()));
   }
@@ -564,6 +585,8 @@ bool TImportCmdLineProcessor::BuildSession() {
     choice->DataFolder = IncludeTrailingPathDelimiter(folder_);
     choice->Filter = filter_;
     choice->Recursive = Has("--recursive");
+    // The folder's rule: the file's name as a last column, "FileName".
+    choice->FileNameAsColumn = Has("--file-name-column");
     std::vector<std::string> own = {target_};
     if (!LogFile().empty()) own.push_back(LogFile());
     if (Has("--save-session")) own.push_back(ExpandFileName(Option("--save-session")));
@@ -969,6 +992,8 @@ bool TImportCmdLineProcessor::ApplyMode(TTableDestOptions& dest, bool newTable) 
 
 bool TImportCmdLineProcessor::SaveSession() {
   if (!Has("--save-session")) return true;
+  if (Has("--file-name-column"))
+    return Refuse("--save-session: a session file cannot keep --file-name-column; leave one of them out", true);
   std::string file = ExpandFileName(Option("--save-session"));
   const bool set = session_->ConvertTypeOptions().IsNTo1();
   const std::string want = set ? ".ldm" : ".ldr";

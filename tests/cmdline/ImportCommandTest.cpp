@@ -220,6 +220,13 @@ TEST_F(ImportCommandTest, SeveralFilesAndAFolderGoIntoOneTable) {
   r = Import({dir.File("in"), db, "--table", "sales", "--filter", "*.csv"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Query(db, "select count(*) from sales"), "6");
+  // Each file's name in a column of its own, when asked.
+  r = Import({a, b, dir.File("named.db"), "--table", "sales", "--file-name-column"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Select(dir.File("named.db"), "select id, FileName from sales order by id"),
+            (TRows{{"1", "a.csv"}, {"2", "a.csv"}, {"3", "b.csv"}}));
+  r = Import({a, b, dir.File("named.db"), "--table", "sales", "--file-name-column", "-s", dir.File("s.ldm")});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
   // A pattern the shell did not expand names the same files.
   r = Import({dir.File("in") + "/*.csv", db, "--table", "sales", "-q"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
