@@ -1059,10 +1059,11 @@ void TImportCmdLineProcessor::DryRun() {
   session_->RowsSelectOptions().LoadRows = 10;
   session_->ConvertItem().BadFileCreator().Off = true;
   TConvertSessionCmdHandler handler(*sessionFactory_);
-  int64_t rejected = 0;
+  int64_t rejected = 0, tried = 0;
   std::string firstError;
   handler.OnItemDone = [&](const TItemResult& r) {
     rejected += r.Rejected;
+    tried += r.Converted + r.Rejected;
     if (firstError.empty() && !r.Error.empty()) firstError = r.Error;
   };
   try {
@@ -1101,7 +1102,9 @@ void TImportCmdLineProcessor::DryRun() {
   } catch (const std::exception& e) {
     std::printf("the rows cannot be shown: %s\n", OneLineText(e.what()).c_str());
   }
-  if (rejected > 0) std::printf("%lld of these rows would be rejected\n", static_cast<long long>(rejected));
+  if (rejected > 0)
+    std::printf("%lld of the first %lld rows would be rejected\n", static_cast<long long>(rejected),
+                static_cast<long long>(tried));
   std::printf("dry run: nothing was written\n");
   std::fflush(stdout);
 }

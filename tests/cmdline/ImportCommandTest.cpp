@@ -251,13 +251,19 @@ TEST_F(ImportCommandTest, DryRunWritesNothing) {
   EXPECT_TRUE(FileExists(dir.File("bank.ldr")));
   EXPECT_FALSE(FileExists(db));
   // An existing database keeps every byte; its table's definition is what the rows meet.
-  Exec(db, "create table bank (Buchungstag date, Betrag text, Konto text, Anzahl integer, \"Empf\xC3\xA4nger\" text)");
+  // Its definition's checks too: the row they refuse is said, and no rejected-rows file is made.
+  Exec(db,
+       "create table bank (Buchungstag date, Betrag text, Konto text, Anzahl integer check (Anzahl < 3), "
+       "\"Empf\xC3\xA4nger\" text)");
   std::string before = test::ReadAll(db);
   r = Import({csv, db, "-n"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(test::ReadAll(db), before);
   EXPECT_NE(r.out.find("-62,30 (text)"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("create table"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first 2 rows as they would be stored"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 of the first 3 rows would be rejected"), std::string::npos) << r.out;
+  EXPECT_FALSE(FileExists(dir.File("bank_bad.txt")));
 }
 
 TEST_F(ImportCommandTest, ASavedSessionMakesTheSameTableAgain) {
