@@ -13,6 +13,7 @@ TBadFileCreator::TBadFileCreator() { writer_.EncodingName = "UTF-8 + BOM"; }
 
 void TBadFileCreator::Init(TDataReader* reader) {
   reader_ = reader;
+  continueSize_ = 0;
   FileName = reader->BadFileName();
   writer_.Delimiter = ",";
   writer_.Quote = "\"";
@@ -28,6 +29,19 @@ void TBadFileCreator::Init(TDataReader* reader) {
 // file is made: it would only be moved aside as an empty ".bak".
 void TBadFileCreator::Open() {
   hasRows_ = false;
+  if (continueSize_ > 0) {
+    try {
+      writer_.SetFileName(FileName);
+      writer_.OpenToAppend(continueSize_);
+      isOpen_ = true;
+      hasRows_ = true;
+      return;
+    } catch (const std::exception& e) {
+      // Not there any more: the rows from here on go to a new file.
+      TLog::Global().Log(llWarn, std::string("The rejected-rows file cannot be continued: ") + e.what());
+      continueSize_ = 0;
+    }
+  }
   try {
     try {
       writer_.SetFileName(FileName);
@@ -99,6 +113,20 @@ void TBadFileCreator::EndCreate() {
       // nothing to clean up, or not ours to remove
     }
   }
+}
+
+}  // namespace tabulon
+
+namespace tabulon {
+
+void TBadFileCreator::ContinueAt(const std::string& fileName, int64_t size) {
+  continueSize_ = size > 0 ? size : 0;
+  if (continueSize_ > 0 && !fileName.empty()) FileName = fileName;
+}
+
+int64_t TBadFileCreator::FlushedSize() {
+  if (!isOpen_) return hasRows_ ? continueSize_ : 0;
+  return writer_.Flush();
 }
 
 }  // namespace tabulon
