@@ -939,7 +939,7 @@ void TGridDataConverter::PrepareResume() {
 // On the writing thread, inside the transaction that is about to commit: the
 // rows written so far and the rejected rows before them are what it keeps.
 void TGridDataConverter::WriteCheckpoint() {
-  if (!resumeRun_ || !writer_) return;
+  if (!resumeRun_ || !writer_ || (!tracking_ && !finishing_)) return;
   TUniConnection* connection = writer_->HookConnection();
   if (!connection) return;
   if (!store_) store_ = std::make_unique<TResumeStore>(*connection);

@@ -1,5 +1,9 @@
 #include "session/BadFileCreator.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "log/Log.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Errors.h"
@@ -121,7 +125,12 @@ namespace tabulon {
 
 void TBadFileCreator::ContinueAt(const std::string& fileName, int64_t size) {
   continueSize_ = size > 0 ? size : 0;
-  if (continueSize_ > 0 && !fileName.empty()) FileName = fileName;
+  if (continueSize_ == 0) return;
+  if (!fileName.empty()) FileName = fileName;
+  // Rows the stopped run rejected after its last commit come again: they go now,
+  // also when no further row is rejected.
+  if (::truncate(FileName.c_str(), static_cast<off_t>(continueSize_)) != 0)
+    TLog::Global().Debug("Cannot cut the rejected-rows file " + FileName + " back: " + ErrnoText(errno));
 }
 
 int64_t TBadFileCreator::FlushedSize() {
