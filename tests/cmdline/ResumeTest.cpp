@@ -118,29 +118,44 @@ class ResumeTest : public ::testing::Test {
     return counts;
   }
 
+  // The checkpoint row as text ("" when there is none).
+  static std::string Checkpoint(const std::string& db) {
+    if (Checkpoints(db) != "1") return std::string();
+    return Query(db, "select item || ':' || records || ':' || byte_offset || ':' || stored from tabulon_resume");
+  }
+
   // Kills the session's runs at random moments and resumes until one finishes;
-  // answers the standard error of the run that finished, and counts the kills.
-  std::string KillAndResume(const std::string& session, const std::string& db, double uninterruptedMs, int& kills,
-                            int& restarts) {
+  // answers the standard error of the run that finished. A kill counts when the
+  // run it ended had committed (its checkpoint moved on): runs killed while
+  // starting show nothing, so the moments move later until kills land among the
+  // commits, where the rows, the checkpoint and the rejected rows are written.
+  std::string KillAndResume(const std::string& session, const std::string& db, double uninterruptedMs, int& kills) {
     std::mt19937 random(20261213);
-    std::uniform_real_distribution<double> moment(0.0, 0.06 * uninterruptedMs);
+    std::uniform_real_distribution<double> spread(0.0, 0.05 * uninterruptedMs);
+    double base = 0;
     kills = 0;
-    restarts = 0;
-    for (int run = 0; run < 200; ++run) {
+    int attempts = 0;
+    for (int run = 0; run < 300; ++run) {
       // A run killed before its first commit leaves nothing to resume: it starts again.
-      const bool resume = Checkpoints(db) == "1";
-      if (!resume) ++restarts;
+      const std::string before = Checkpoint(db);
       std::vector<std::string> args = {"session=" + session, "sqlite_database=" + db, "commit_count=150"};
-      if (resume) args.push_back("resume=1");
+      if (!before.empty()) args.push_back("resume=1");
       TProcess p = Start(args, dir.File("err.txt"));
-      if (kills < 25) {
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(moment(random) * 1000)));
+      const bool kill = kills < 20 && attempts < 150;
+      if (kill) {
+        ++attempts;
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
         ::kill(p.pid, SIGKILL);
       }
       int status = Wait(p);
       if (status == -SIGKILL) {
-        ++kills;
         EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+        if (Checkpoint(db) != before) {
+          ++kills;
+          base = std::max(0.0, base - 0.01 * uninterruptedMs);
+        } else {
+          base += 0.02 * uninterruptedMs;
+        }
         continue;
       }
       std::string err = test::ReadAll(p.errFile);
@@ -155,7 +170,7 @@ class ResumeTest : public ::testing::Test {
 };
 
 TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
-  std::string csv = dir.Write("in.csv", Rows(1, 120000));
+  std::string csv = dir.Write("in.csv", Rows(1, 40000));
   std::string session = OneFileSession("in.ldr", csv);
   std::string bad = dir.File("in_bad.txt");
 
@@ -172,8 +187,8 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   ::unlink(bad.c_str());
 
   std::string resumed = NewDb(dir.File("resumed.db"));
-  int kills = 0, restarts = 0;
-  std::string err = KillAndResume(session, resumed, ms, kills, restarts);
+  int kills = 0;
+  std::string err = KillAndResume(session, resumed, ms, kills);
   EXPECT_GE(kills, 20);
   EXPECT_EQ(Table(resumed), table);
   EXPECT_EQ(test::ReadAll(bad), badRows);
@@ -184,7 +199,7 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
 TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
   ::mkdir(dir.File("in").c_str(), 0700);
   std::vector<std::string> files;
-  for (int k = 0; k < 3; ++k) files.push_back(dir.Write("in/f" + std::to_string(k) + ".csv", Rows(1 + k * 50000, 40000)));
+  for (int k = 0; k < 3; ++k) files.push_back(dir.Write("in/f" + std::to_string(k) + ".csv", Rows(1 + k * 50000, 15000)));
   std::string session = FolderSession("in.ldm", dir.File("in"));
 
   std::string once = NewDb(dir.File("once.db"));
@@ -204,8 +219,8 @@ TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
   ASSERT_EQ(counts.size(), 3u) << r.err;
 
   std::string resumed = NewDb(dir.File("resumed.db"));
-  int kills = 0, restarts = 0;
-  std::string err = KillAndResume(session, resumed, ms, kills, restarts);
+  int kills = 0;
+  std::string err = KillAndResume(session, resumed, ms, kills);
   EXPECT_GE(kills, 20);
   EXPECT_EQ(Table(resumed), table);
   for (size_t k = 0; k < files.size(); ++k)
@@ -236,7 +251,7 @@ class ResumeStopTest : public ResumeTest {
 };
 
 TEST_F(ResumeStopTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
-  std::string csv = dir.Write("in.csv", Rows(1, 300000));
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
   std::string session = OneFileSession("in.ldr", csv);
   std::string once = NewDb(dir.File("once.db"));
   auto r = test::RunProgram(TABULON_EXE, {"session=" + session, "sqlite_database=" + once}, {}, 600);
@@ -260,7 +275,7 @@ TEST_F(ResumeStopTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
 }
 
 TEST_F(ResumeStopTest, ChangedSourceIsRefusedAndTheTableLeftAsItWas) {
-  std::string csv = dir.Write("in.csv", Rows(1, 300000));
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
   std::string session = OneFileSession("in.ldr", csv);
   std::string db = NewDb(dir.File("t.db"));
   RunAndStop(session, db);
@@ -277,7 +292,7 @@ TEST_F(ResumeStopTest, ChangedSourceIsRefusedAndTheTableLeftAsItWas) {
 }
 
 TEST_F(ResumeStopTest, ReplaceModeResumedKeepsTheRowsAlreadyStored) {
-  std::string csv = dir.Write("in.csv", Rows(1, 300000));
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
   std::string session = OneFileSession("in.ldr", csv, {"LoadType=1"});
   std::string once = NewDb(dir.File("once.db"));
   Exec(once, "insert into t values (-1, 'old', null)");
@@ -292,7 +307,7 @@ TEST_F(ResumeStopTest, ReplaceModeResumedKeepsTheRowsAlreadyStored) {
 }
 
 TEST_F(ResumeStopTest, RunsThatWriteNoCheckpoint) {
-  std::string csv = dir.Write("in.csv", Rows(1, 300000));
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
   struct TCase {
     const char* name;
     std::vector<std::string> sessionKeys;
