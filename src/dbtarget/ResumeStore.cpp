@@ -110,6 +110,16 @@ void TResumeStore::Remove(const std::string& session) {
   q.SetSQL("delete from tabulon_resume where session = :session");
   q.ParamByName("session").AsString(session);
   q.ExecSQL();
+  // A database whose imports all finished keeps no trace of them.
+  TUniQuery left(&connection_);
+  left.SetSQL("select count(*) from tabulon_resume");
+  left.Open();
+  const bool empty = !left.Eof() && left.AsInteger(0) == 0;
+  left.Close();
+  if (!empty) return;
+  update_.reset();
+  insert_.reset();
+  connection_.ExecSQL("drop table tabulon_resume");
 }
 
 }  // namespace tabulon

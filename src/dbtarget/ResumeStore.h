@@ -50,7 +50,7 @@ class TResumeStore {
   void Save(const TResumeCheckpoint& checkpoint);
   // The session's checkpoint; false when there is none (or no table).
   bool Load(const std::string& session, TResumeCheckpoint& checkpoint);
-  // Removes the session's checkpoint, if any.
+  // Removes the session's checkpoint, if any; the table goes with the last one.
   void Remove(const std::string& session);
 
  private:

@@ -183,7 +183,7 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   const std::vector<std::string> counts = Counts(r.err);
   ASSERT_EQ(counts.size(), 1u) << r.err;
   ASSERT_FALSE(badRows.empty());
-  EXPECT_EQ(Checkpoints(once), "0") << "a finished import leaves no checkpoint";
+  EXPECT_EQ(Checkpoints(once), "no table") << "a finished import leaves no trace";
   ::unlink(bad.c_str());
 
   std::string resumed = NewDb(dir.File("resumed.db"));
@@ -193,7 +193,7 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   EXPECT_EQ(Table(resumed), table);
   EXPECT_EQ(test::ReadAll(bad), badRows);
   EXPECT_EQ(Counts(err), counts) << err;
-  EXPECT_EQ(Checkpoints(resumed), "0");
+  EXPECT_EQ(Checkpoints(resumed), "no table");
 }
 
 TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
@@ -230,7 +230,7 @@ TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
   std::vector<std::string> last = Counts(err);
   ASSERT_FALSE(last.empty()) << err;
   EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
-  EXPECT_EQ(Checkpoints(resumed), "0");
+  EXPECT_EQ(Checkpoints(resumed), "no table");
 }
 
 class ResumeStopTest : public ResumeTest {

@@ -85,6 +85,16 @@ TEST(ResumeStore, KeepsOneCheckpointPerSession) {
   store.Remove("/s/a.ldr");
   EXPECT_FALSE(store.Load("/s/a.ldr", found));
   EXPECT_TRUE(store.Load("/s/b.ldr", found));
+  // The last one removed takes the table with it; the next save makes it again.
+  store.Remove("/s/b.ldr");
+  TUniQuery q(c.get());
+  q.SetSQL("select count(*) from sqlite_master where name = 'tabulon_resume'");
+  q.Open();
+  EXPECT_EQ(q.AsInteger(0), 0);
+  q.Close();
+  store.Save(Mark("/s/c.ldr", 7));
+  ASSERT_TRUE(store.Load("/s/c.ldr", found));
+  EXPECT_EQ(found.Records, 7);
 }
 
 TEST(ResumeStore, ACheckpointGoesWithItsTransaction) {
