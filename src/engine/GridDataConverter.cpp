@@ -942,7 +942,7 @@ void TGridDataConverter::WriteCheckpoint() {
   if (!resumeRun_ || !writer_ || (!tracking_ && !finishing_)) return;
   TUniConnection* connection = writer_->HookConnection();
   if (!connection) return;
-  if (!store_) store_ = std::make_unique<TResumeStore>(*connection);
+  if (!store_) store_ = std::make_shared<TResumeStore>(*connection);
   if (finishing_) {
     store_->Remove(resumeRun_->Session);
     checkpointRecords_ = 0;

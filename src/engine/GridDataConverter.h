@@ -212,7 +212,7 @@ class TGridDataConverter : public TIterativeConverter {
   // one being written (writingPlace_, inFlight_ rows of it) or, between rows, the
   // last one done is where a commit's checkpoint says the import stands.
   TResumeRun* resumeRun_ = nullptr;
-  std::unique_ptr<TResumeStore> store_;
+  std::shared_ptr<TResumeStore> store_;  // shared: an executor may be handed on whole
   bool tracking_ = false;  // places are taken (checkpoints are written)
   int64_t itemIndex_ = 0;
   bool continues_ = false;
