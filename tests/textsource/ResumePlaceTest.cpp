@@ -117,7 +117,9 @@ std::vector<TRecord> ReadRecords(const std::string& file, const TTxtOptions& o, 
   r.SetHasHeader(o.header);
   r.SetColumnCount(o.columns);
   r.Open();
-  if (from) EXPECT_TRUE(r.ResumeAt(*from));
+  if (from) {
+    EXPECT_TRUE(r.ResumeAt(*from));
+  }
   r.GotoIndex(1);
   std::vector<TRecord> records;
   while (r.HasNext()) {
