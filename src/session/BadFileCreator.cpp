@@ -1,5 +1,6 @@
 #include "session/BadFileCreator.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,8 +135,11 @@ void TBadFileCreator::ContinueAt(const std::string& fileName, int64_t size) {
 }
 
 int64_t TBadFileCreator::FlushedSize() {
-  if (!isOpen_) return hasRows_ ? continueSize_ : 0;
-  return writer_.Flush();
+  if (isOpen_) return writer_.Flush();
+  if (!hasRows_) return 0;
+  // Closed with its rows (the item ended before a later one's commit).
+  struct stat st{};
+  return ::stat(FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : continueSize_;
 }
 
 }  // namespace tabulon
