@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <thread>
@@ -101,10 +102,13 @@ class ResumeTest : public ::testing::Test {
     Exec(path, "create table t (id integer, name text not null, born date)");
     return path;
   }
-  // The table in the order the rows went in: a row doubled or missing shows.
+  // The table in the order the rows went in: a row doubled or missing shows. The
+  // rows are given by their count and a digest, so that a failure stays readable.
   static std::string Table(const std::string& db) {
-    return Query(db, "select count(*) || ':' || group_concat(r, ';') from (select id || '|' || name || '|' || born as r "
-                     "from t order by rowid)");
+    std::string rows = Query(db, "select count(*) || ' rows, ' || group_concat(r, ';') from (select id || '|' || name || "
+                                 "'|' || born as r from t order by rowid)");
+    size_t cut = rows.find(", ");
+    return rows.substr(0, cut) + ", digest " + std::to_string(std::hash<std::string>{}(rows));
   }
   static std::string Checkpoints(const std::string& db) {
     std::string exists = Query(db, "select count(*) from sqlite_master where name = 'tabulon_resume'");
