@@ -1054,6 +1054,7 @@ void TImportCmdLineProcessor::DryRun() {
   session_->RowsSelectOptions().LoadRows = 10;
   session_->ConvertItem().BadFileCreator().Off = true;
   TConvertSessionCmdHandler handler(*sessionFactory_);
+  handler.Resumable = 0;
   int64_t rejected = 0, tried = 0;
   std::string firstError;
   handler.OnItemDone = [&](const TItemResult& r) {
@@ -1112,6 +1113,9 @@ void TImportCmdLineProcessor::RunImport() {
   };
   handler.Console = &Console();
   handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
+  // A stopped import goes on only through a session file (`tabulon FILE resume=1`):
+  // without one there is nothing to resume from, so no checkpoints are written.
+  handler.Resumable = sessionFile_.empty() ? 0 : -1;
   if (!sessionFile_.empty())
     AddSummaryLine("session saved: " + sessionFile_ + " (run it again with: tabulon " + sessionFile_ + ")");
   try {

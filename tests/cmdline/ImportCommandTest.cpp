@@ -72,6 +72,8 @@ TEST_F(ImportCommandTest, NewDatabaseAndTableTakeTheTypesOfTheFile) {
   EXPECT_EQ(rows[2][4], "-1250.5");
   EXPECT_EQ(rows[2][6], "00990");
   EXPECT_EQ(Query(db, "select \"Empf\xC3\xA4nger\" from bank where Anzahl = 3"), "Miete; April");
+  // Nothing but the table: without a session file there is nothing to resume from.
+  EXPECT_EQ(Query(db, "select group_concat(name) from sqlite_master"), "bank");
   // The table's own types say what the columns hold.
   std::string create = Query(db, "select sql from sqlite_master where name = 'bank'");
   EXPECT_NE(create.find("Betrag"), std::string::npos) << create;
