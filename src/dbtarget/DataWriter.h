@@ -146,7 +146,9 @@ class TDataWriter {
   // refused; the caller writes that one alone, and goes on from the next.
   virtual int RowsKeptOfGroup() const { return 0; }
   // True when a group may hold fewer rows than GroupRows says (down to 2): the
-  // target gains from any group, not only from one of that size.
+  // target gains from any group, not only from one of that size. After a group
+  // it refused and kept none of, only the group's first row is then written
+  // alone; the rest form the next group.
   virtual bool TakesShortGroups() const { return false; }
 };
 

@@ -488,6 +488,8 @@ void TGridDataConverter::RunLoop() {
         if (next.Kind != TAheadRow::rkRow || !next.Plain) break;
         group.push_back({next.Values.data(), next.Texts.data()});
       }
+      // Rows up to one that cannot go in a group still make one, for such a target.
+      if (group.size() >= 2 && writer_->TakesShortGroups()) count = group.size();
       if (group.size() == count) {
         const bool firstUnsaved = writer_->UnsavedRows() == 0;
         bool written = false;
@@ -516,7 +518,9 @@ void TGridDataConverter::RunLoop() {
           if (kept < count) oneByOne = 1;
           continue;
         }
-        oneByOne = count - 1;  // not offered again row after row
+        // Not offered again row after row; a target that takes any group tries
+        // the rows after the first again as a group.
+        oneByOne = writer_->TakesShortGroups() ? 1 : count - 1;
       }
     }
     ConvertAheadRow(row);

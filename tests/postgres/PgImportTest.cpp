@@ -332,10 +332,19 @@ TEST_F(PgImportTest, ScriptsSplitByTheServersQuotingAndStopAtAFailure) {
 TEST_F(PgImportTest, ServerStoppedMidImportEndsTheItemAndCountsWhatIsSaved) {
   std::string script = std::string(TABULON_TEST_DATA) + "/../../scripts/pg-test-server.sh";
   std::string state = dir.File("server.env");
+  // Through a file, not a pipe: the server started inside keeps every
+  // descriptor it inherits open, and a pipe would not end until it stops.
   auto sh = [&](const std::string& command) {
-    return test::RunProgram("/bin/sh", {"-c", command}, {"TABULON_PG_STATE=" + state}, 120);
+    test::TRunResult r;
+    std::string out = dir.File("sh.out");
+    int status = std::system(("TABULON_PG_STATE='" + state + "' /bin/sh -c \"" + command + "\" >'" + out +
+                              "' 2>&1 </dev/null")
+                                 .c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = test::ReadAll(out);
+    return r;
   };
-  auto started = sh("bash '" + script + "' start >/dev/null 2>&1 && bash '" + script + "' env");
+  auto started = sh("bash '" + script + "' start >/dev/null 2>&1 && bash '" + script + "' env 2>/dev/null");
   ASSERT_EQ(started.exitCode, 0) << started.err;
   auto value = [&](const std::string& name) {
     size_t at = started.out.find("export " + name + "=");

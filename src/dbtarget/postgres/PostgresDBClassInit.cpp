@@ -5,6 +5,7 @@
 #include "dbtarget/postgres/PostgresDBDictionary.h"
 #include "dbtarget/postgres/PostgresDBHelper.h"
 #include "dbtarget/postgres/PostgresDBLogonOption.h"
+#include "dbtarget/postgres/PostgresTableCreator.h"
 #include "dbtarget/postgres/PostgresWriter.h"
 #include "values/SqliteDateFormatParser.h"
 
@@ -19,6 +20,7 @@ void RegisterPostgresDBClasses() {
   TRttiUtil::RegisterType<TPostgresDBLogonOption>("UPostgresDBLogonOption");
   TRttiUtil::RegisterType<TPostgresDBHelper>("UPostgresDBHelper");
   TRttiUtil::RegisterType<TPostgresDBDictionary>("UPostgresDBDictionary");
+  TRttiUtil::RegisterType<TPostgresTableCreator>("UPostgresTableCreator");
   TRttiUtil::RegisterType<TPostgresWriter>("UPostgresWriter");
   TRttiUtil::RegisterType<TPostgresDateFormatParser>("UPostgresDateFormatParser");
 }

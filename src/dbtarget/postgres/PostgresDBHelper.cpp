@@ -36,6 +36,11 @@ std::string TPostgresDBHelper::GetUpsertSql(const std::string& schema, const std
          ")\r\nON CONFLICT (" + QuoteName(keyField) + ") " + (sets.empty() ? "DO NOTHING" : "DO UPDATE SET " + sets);
 }
 
+void TPostgresDBHelper::AdjustFieldTypes(TNameValueList& fieldTypes) const {
+  for (size_t i = 0; i < fieldTypes.Count(); ++i)
+    if (AsciiLower(Trim(fieldTypes.ValueFromIndex(i))).rfind("bit(", 0) == 0) fieldTypes.SetValue(fieldTypes.Name(i), "bytea");
+}
+
 std::string TPostgresDBHelper::GetLimitSql(const std::string& sql, int count) const {
   return sql + " LIMIT " + std::to_string(count);
 }

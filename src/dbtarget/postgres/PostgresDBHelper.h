@@ -22,6 +22,9 @@ class TPostgresDBHelper : public TDBHelper {
   std::string GetLimitSql(const std::string& sql, int count) const override;
   std::string GetBlobTypeName() const override { return "bytea"; }
   std::string GetClobTypeName() const override { return "text"; }
+  // Byte fields are bytea (the shared type map offers a bit string, which holds
+  // bits, not a value's bytes).
+  void AdjustFieldTypes(TNameValueList& fieldTypes) const override;
 };
 
 }  // namespace tabulon
