@@ -496,6 +496,14 @@ void TGridDataConverter::RunLoop() {
         try {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
         } catch (const ETargetFault& fault) {
+          // The commit after the group failed: every row of it was written, and
+          // is counted among the rows the failure undid.
+          if (fault.CurrentRow == ETargetFault::crWritten)
+            for (size_t k = 1; k < count; ++k) {
+              ++written_;
+              ++dataIndex_;
+              takePlace(ahead.NextRow());
+            }
           TargetFault(fault, true);
           break;
         } catch (const std::exception& e) {

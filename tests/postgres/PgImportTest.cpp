@@ -411,7 +411,7 @@ TEST_F(PgImportTest, ServerStoppedMidImportEndsTheItemAndCountsWhatIsSaved) {
   std::string stored = sh(psql + "'SELECT count(*) FROM t'").out;
   while (!stored.empty() && (stored.back() == '\n' || stored.back() == ' ')) stored.pop_back();
   EXPECT_NE(stored, "0");
-  EXPECT_NE(err.find(stored), std::string::npos) << "stored " << stored << "\n" << err;
+  EXPECT_NE(err.find("\u2192 t: " + stored + " rows imported"), std::string::npos) << "stored " << stored << "\n" << err;
 }
 
 // Ctrl+C while the server keeps the import waiting (another session holds the

@@ -187,18 +187,22 @@ void TPgCopyExecutor::Finish() {
 
 void TPgCopyExecutor::Committed() { marked_ = release_ = false; }
 
-void TPgCopyExecutor::Mark() {
-  TPgConnection& pg = Session();
+std::string TPgCopyExecutor::MarkSql() {
   if (!Connection().InTransaction()) {
     Connection().StartTransaction();
     marked_ = release_ = false;
   }
-  if (release_)
-    pg.ExecSQL(std::string("RELEASE SAVEPOINT ") + kSavepoint + "; SAVEPOINT " + kSavepoint);
-  else if (!marked_)
-    pg.ExecSQL(std::string("SAVEPOINT ") + kSavepoint);
+  std::string sql = release_ ? std::string("RELEASE SAVEPOINT ") + kSavepoint + "; SAVEPOINT " + kSavepoint + "; "
+                    : !marked_ ? std::string("SAVEPOINT ") + kSavepoint + "; "
+                               : std::string();
   marked_ = true;
   release_ = false;
+  return sql;
+}
+
+void TPgCopyExecutor::Mark() {
+  std::string sql = MarkSql();
+  if (!sql.empty()) Session().ExecSQL(sql);
 }
 
 void TPgCopyExecutor::Undo() {
@@ -343,8 +347,8 @@ bool TPgCopyExecutor::WriteGroup(int64_t rowIndex, const TConvertedRow* rows, in
   build(count);
   int64_t line = 0;
   try {
-    Mark();
-    pg.Copy(copySql_, buffer_, line);
+    // The savepoint goes with the COPY in one round trip.
+    pg.Copy(MarkSql() + copySql_, buffer_, line);
   } catch (const std::exception& e) {
     RaiseIfFault(e, count);
     try {

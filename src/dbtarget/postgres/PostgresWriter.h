@@ -53,6 +53,8 @@ class TPgCopyExecutor : public TOneByOneExecutor {
   // A savepoint before the next statement (releasing the one before it in the
   // same round trip); Undo goes back to it.
   void Mark();
+  // The statements Mark would run, for sending ahead of another one.
+  std::string MarkSql();
   void Undo();
   // After a commit: the transaction and its savepoint are new.
   void Committed();
