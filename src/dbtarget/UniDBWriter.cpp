@@ -31,7 +31,8 @@ void TUniDBWriter::BeforeWork() {
     TLog::Global().Info("TUniDBWriter.BeforeWork: rolling back a transaction left open by an earlier run.");
     conn->Rollback();
   }
-  const bool replace = AsciiLower(Trim(GetWriteMode())) == "replace";
+  // A run that goes on with an earlier run's rows keeps them.
+  const bool replace = AsciiLower(Trim(GetWriteMode())) == "replace" && !continuing_;
   if (replace && !ClearsInRunTransaction()) ClearTable();
   OnAfterClear();
   ChooseStrategy();
@@ -42,6 +43,7 @@ void TUniDBWriter::BeforeWork() {
   strategy_->FieldNames = &FieldNames();
   strategy_->ClearFirst = replace && ClearsInRunTransaction();
   strategy_->SetQuery(&query_);
+  strategy_->BeforeCommit = commitHook_;
   try {
     strategy_->Prepare();
   } catch (...) {
