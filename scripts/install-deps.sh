@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-dejavu-core
   libpcre2-dev libsqlite3-dev sqlite3 libsqlcipher-dev libssl-dev
   libcurl4-openssl-dev nettle-dev
+  libpq-dev postgresql pgloader
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3
