@@ -20,6 +20,7 @@
 #include "Version.h"
 #include "app/Startup.h"
 #include "app/Tabulon.h"
+#include "cmdline/ImportCommand.h"
 #include "core/AppGlobals.h"
 #include "platform/Errors.h"
 #ifdef TABULON_WITH_UI
@@ -31,6 +32,8 @@ namespace {
 const char* const kUsage =
     "Usage: tabulon                      open the desktop window\n"
     "       tabulon --open FILE          the same, with FILE (.ldr, .ldm or a text file) in its wizard\n"
+    "       tabulon import SOURCE... TARGET [options]   load text files into a (new) table\n"
+    "                                    in one command; see 'tabulon import --help'\n"
     "       tabulon name=value ...       run from the command line\n"
     "       tabulon FILE.ldr [name=value ...]   the same as session=FILE.ldr\n"
     "       tabulon --help | --version\n"
@@ -110,6 +113,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   // "--" ends the options: what follows is an argument, whatever it looks like.
   const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  if (args.size() == 1 && args[0] == "import") {
+    std::fputs("tabulon: import needs SOURCE... TARGET (see 'tabulon import --help')\n", stderr);
+    return 2;
+  }
+  if (!args.empty() && args[0] == "import")
+    for (auto a = args.begin() + 1; a != optionsEnd; ++a)
+      if (*a == "--help" || *a == "-h") {
+        std::fputs(tabulon::kImportUsage, stdout);
+        return 0;
+      }
   for (auto a = args.begin(); a != optionsEnd; ++a)
     if (*a == "--help" || *a == "-h" || *a == "-?") {
       std::fputs(kUsage, stdout);

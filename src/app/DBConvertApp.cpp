@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cmdline/CmdLineProcessor.h"
+#include "cmdline/ImportCommand.h"
 #include "core/AppGlobals.h"
 #include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogon.h"
@@ -70,7 +71,14 @@ TDBObjectFactory* TDBConvertApp::UseDestDBType(const std::string& kind) {
 }
 
 bool TDBConvertApp::ExecuteCommandLine() {
-  TDBConvertCmdLineProcessor processor(TApp::Arguments());
+  const std::vector<std::string>& args = TApp::Arguments();
+  // "tabulon import ...": the one-command import, with a syntax of its own.
+  std::unique_ptr<TDBConvertCmdLineProcessor> made;
+  if (!args.empty() && args[0] == "import")
+    made = std::make_unique<TImportCmdLineProcessor>(std::vector<std::string>(args.begin() + 1, args.end()));
+  else
+    made = std::make_unique<TDBConvertCmdLineProcessor>(args);
+  TDBConvertCmdLineProcessor& processor = *made;
   processor.OnTargetKind = [this](const std::string& kind) { return UseDestDBType(kind); };
   processor.SetSessionFactory(GetSessionObjectFactory());
   processor.SetSourceDBObjectFactory(SourceDBObjectFactory());

@@ -175,7 +175,7 @@ bool TCmdLineProcessor::Init() {
   HoldLog();
   for (const auto& note : argNotes_) {
     logger_->Log(note.fatal ? llError : llWarn, note.text);
-    console_.Error(note.text + kSeeHelp);
+    console_.Error(note.text + SeeHelp());
   }
   return true;
 }
@@ -226,8 +226,10 @@ bool TCmdLineProcessor::ReadArguments() {
 
 void TCmdLineProcessor::ReportError(const std::string& text, bool arguments) {
   logger_->Error(text);
-  if (echoErrors_) console_.Error(arguments ? text + kSeeHelp : text);
+  if (echoErrors_) console_.Error(arguments ? text + SeeHelp() : text);
 }
+
+const char* TCmdLineProcessor::SeeHelp() const { return kSeeHelp; }
 
 bool TCmdLineProcessor::StopRequested() const { return StopSignal() != 0; }
 
@@ -694,8 +696,13 @@ class TStopPump {
 
 TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
   std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
+  return Run(*session, sessionFile, logFile);
+}
+
+TCmdExit TConvertSessionCmdHandler::Run(TConvertSession& session, const std::string& sessionFile,
+                                        const std::string& logFile) {
   try {
-    session->CheckLogFile(logFile);
+    session.CheckLogFile(logFile);
   } catch (const std::exception& e) {
     throw ELogFileRefused(e.what());
   }
@@ -703,12 +710,12 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   std::vector<std::string> own = {sessionFile, logFile};
   if (TDBObjectFactory* db = DestDBObjectFactory(); db && !db->Connection().Database.empty())
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) own.push_back(db->Connection().Database + suffix);
-  session->ExcludeSources(own);
+  session.ExcludeSources(own);
   // "ForeignKeys=1" in the session: foreign keys are checked for its run alone.
   TDBObjectFactory* target = DestDBObjectFactory();
   bool foreignKeys = false;
   try {
-    foreignKeys = TMyIniFile(sessionFile).ReadBool("Load", "ForeignKeys", false);
+    if (!sessionFile.empty()) foreignKeys = TMyIniFile(sessionFile).ReadBool("Load", "ForeignKeys", false);
   } catch (const std::exception&) {
   }
   struct TForeignKeys {
@@ -726,8 +733,8 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   auto outputer = std::make_unique<TTerminalOutputer>(Console);
   outputer->FileName = logFile;
   std::unique_ptr<TConvertSessionExecutor> executor = factory_.NewExecutor(sessionFile);
-  SetCurrentConvertType(&session->ConvertTypeOptions());
-  executor->SetSession(session.get());
+  SetCurrentConvertType(&session.ConvertTypeOptions());
+  executor->SetSession(&session);
   executor->SetOutputer(outputer.get());
   bool resumable = true;
   try {

@@ -20,6 +20,7 @@
 
 namespace tabulon {
 
+class TConvertSession;
 class TConvertSessionObjectFactory;
 struct TItemResult;
 class TDBObjectFactory;
@@ -87,6 +88,8 @@ class TCmdLineProcessor {
   void ReportError(const std::string& text, bool arguments = false);
   // The parameter names this processor reads.
   virtual std::vector<std::string> KnownNames() const { return {"logfile", "quiet"}; }
+  // Where the usage of this command is: " (see 'tabulon --help')".
+  virtual const char* SeeHelp() const;
   // Something the run did, for the summary.
   void AddSummaryLine(const std::string& line) { summary_.push_back(line); }
   void AddRowsKept(int64_t rows) { rowsKept_ += rows; }
@@ -115,11 +118,19 @@ class TCmdLineProcessor {
   bool echoErrors_ = true;
   bool quiet_ = false;
 
- private:
-  bool Init();
+ protected:
   // Bare session files become session=, -q becomes quiet=1; what cannot be
   // understood is reported. False when an argument makes the run impossible.
-  bool ReadArguments();
+  // A command with a syntax of its own reads the arguments its way, filling the
+  // parameters through AddParam and noting what it cannot take with NoteArgument.
+  virtual bool ReadArguments();
+  const std::vector<std::string>& Arguments() const { return args_; }
+  void AddParam(const std::string& nameValue) { params_.AddLine(nameValue); }
+  // Reported once the log is open; `fatal`: the run cannot start.
+  void NoteArgument(const std::string& text, bool fatal) { argNotes_.push_back({text, fatal}); }
+
+ private:
+  bool Init();
   void ReportSummary();
   std::vector<std::string> args_;
   TCmdConsole console_;
@@ -188,6 +199,9 @@ class TConvertSessionCmdHandler {
   // Loads and runs one session; answers the outcome for the exit status.
   // The log file is checked against the session's files first: ELogFileRefused.
   TCmdExit Run(const std::string& sessionFile, const std::string& logFile);
+  // Runs a session built in memory the same way (`sessionFile`: the file it was
+  // saved to, or empty).
+  TCmdExit Run(TConvertSession& session, const std::string& sessionFile, const std::string& logFile);
   // Called once the log file has passed the check, before the run writes to it.
   std::function<void()> OnLogChecked;
   // Called as each item ends.

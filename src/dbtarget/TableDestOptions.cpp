@@ -5,7 +5,9 @@
 #include "dbtarget/DBConvertObjectFactory.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/DBDictionary.h"
 #include "dbtarget/SqlWriter.h"
+#include "dbtarget/TableCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniDBWriter.h"
 #include "log/Log.h"
@@ -210,7 +212,13 @@ void TTableDestOptions::FreeWriters() {
 void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   SchemaOptions.SaveToFile(fileName, section);
   TableOptions.SaveToFile(fileName, section);
-  TMyIniFile(fileName).WriteString(section, "DestFields", FieldsText());
+  TMyIniFile ini(fileName);
+  ini.WriteString(section, "DestFields", FieldsText());
+  // Only sessions that create their table carry the keys, so others stay as they were.
+  if (CreateTable) {
+    ini.WriteString(section, "DestCreateTable", "-1");
+    ini.WriteString(section, "DestPrimaryKey", PrimaryKey);
+  }
 }
 
 void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -228,6 +236,8 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
                  " a session value may hold; its last fields would be lost.");
   }
   SetFieldsText(fields);
+  CreateTable = ini.ReadBool(section, "DestCreateTable", false);
+  PrimaryKey = Trim(ini.ReadString(section, "DestPrimaryKey", ""));
 }
 
 std::string TTableDestOptions::FieldsText() const {
@@ -235,7 +245,9 @@ std::string TTableDestOptions::FieldsText() const {
   for (size_t i = 0; i < GetFieldCount(); ++i) {
     const std::string& name = DestFieldNames[i];
     if (i) text += "|";
-    text += EncodePart(name) + "#" + EncodePart(tableStruct_.FieldDBTypes.Value(name)) + "#" +
+    std::string type = tableStruct_.FieldDBTypes.Value(name);
+    if (type.empty()) type = DeclaredTypes.Value(name);
+    text += EncodePart(name) + "#" + EncodePart(type) + "#" +
             EncodePart(GetDateFormat(i)) + "#" + EncodePart(GetNullIf(i));
   }
   // The whole text is trimmed when read: blanks at its ends are escaped.
@@ -252,6 +264,7 @@ std::string TTableDestOptions::FieldsText() const {
 
 void TTableDestOptions::SetFieldsText(const std::string& value) {
   ClearFields();
+  DeclaredTypes.Clear();
   std::string text = Trim(value);
   if (text.empty()) return;
   char separator = '#';
@@ -288,6 +301,8 @@ void TTableDestOptions::SetFieldsText(const std::string& value) {
         throw EError("TTableDestOptions.LoadFromFile, DestFields: " + both +
                      " name the same column; map each column once.");
       }
+    // The type text only matters for a table the run creates.
+    if (std::string type = Trim(DecodePart(parts[1])); !type.empty()) DeclaredTypes.Put(info.FieldName, type);
     if (parts.size() == 3) {
       info.NullIf = DecodePart(parts[2]);
     } else {
@@ -301,7 +316,8 @@ void TTableDestOptions::SetFieldsText(const std::string& value) {
 bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
   auto* o = dynamic_cast<const TTableDestOptions*>(&other);
   return o && TDestOptions::SameAs(other) && SchemaOptions.SameAs(o->SchemaOptions) &&
-         TableOptions.SameAs(o->TableOptions);
+         TableOptions.SameAs(o->TableOptions) && o->CreateTable == CreateTable &&
+         (!CreateTable || (o->PrimaryKey == PrimaryKey && o->DeclaredTypes.Join("|") == DeclaredTypes.Join("|")));
 }
 
 void TTableDestOptions::RefreshStruct(bool strict) {
@@ -332,8 +348,55 @@ void TTableDestOptions::RefreshStruct(bool strict) {
 
 void TTableDestOptions::Refresh() { RefreshStruct(false); }
 
+bool TTableDestOptions::TableExists() const {
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  if (!factory || !factory->Connection().Connected()) return false;
+  const std::string table = Trim(TableOptions.DestTable);
+  for (const std::string& t : factory->Dictionary().GetTables(Trim(SchemaOptions.DestSchema)))
+    if (SameText(t, table)) return true;
+  return false;
+}
+
+std::string TTableDestOptions::CreateTableSql() const {
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  std::unique_ptr<TTableCreator> creator =
+      TDBObjectFactory::CreateTableCreator(factory ? factory->GetDBType() : std::string("Sqlite"));
+  TTableInfo info(Trim(SchemaOptions.DestSchema), Trim(TableOptions.DestTable));
+  std::vector<std::string> keys = Trim(PrimaryKey).empty() ? std::vector<std::string>() : SplitKeepEmpty(PrimaryKey, ',');
+  for (auto& k : keys) k = Trim(k);
+  for (const std::string& name : DestFieldNames) {
+    std::string type = DeclaredTypes.Value(name);
+    if (Trim(type).empty()) type = creator->DefaultDataType;
+    bool key = false;
+    for (const auto& k : keys) key = key || SameText(k, name);
+    info.AddField(name, type, false, key);
+  }
+  for (const auto& k : keys) {
+    bool found = false;
+    for (const std::string& name : DestFieldNames) found = found || SameText(k, name);
+    if (!found && !k.empty()) throw EError("The primary key field \"" + k + "\" is not a field of the new table");
+  }
+  creator->SetTableInfo(&info);
+  creator->Build();
+  return creator->CreateSql;
+}
+
+bool TTableDestOptions::CreateTableIfMissing() {
+  if (!CreateTable || !Trim(TableOptions.SaveToSqlFile).empty() || Trim(TableOptions.DestTable).empty()) return false;
+  if (TableExists()) return false;
+  TDBObjectFactory* factory = DestDBObjectFactory();
+  if (!factory) throw EError("There is no target database to create a table in");
+  std::string sql = CreateTableSql();
+  factory->Connection().ExecSQL(sql);
+  TLog::Global().Info("created table " + Trim(TableOptions.DestTable) + ": " + sql);
+  return true;
+}
+
 void TTableDestOptions::SetupWriter() {
-  if (!filled_ && !Trim(TableOptions.DestTable).empty()) RefreshStruct(true);
+  if (!filled_ && !Trim(TableOptions.DestTable).empty()) {
+    CreateTableIfMissing();
+    RefreshStruct(true);
+  }
   if (!Trim(TableOptions.SaveToSqlFile).empty()) {
     sqlWriter_->SetFileName(Trim(TableOptions.SaveToSqlFile));
     sqlWriter_->SetEncodingName(TableOptions.SqlToSqlEncoding);

@@ -64,6 +64,14 @@ class TTableDestOptions : public TDestOptions {
   TDestTableOptions TableOptions;
   TDBTableStruct& TableStruct() { return tableStruct_; }
 
+  // A table that does not exist yet is created by the run ("DestCreateTable"):
+  // one field per mapped field with its type text from "DestFields" (the
+  // DeclaredTypes), and a primary key on the fields of "DestPrimaryKey" (joined
+  // by ","), when given. Without it, a missing table fails the run as before.
+  bool CreateTable = false;
+  std::string PrimaryKey;
+  TNameValueList DeclaredTypes;  // field -> type text for a table still to create
+
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   // Raises "TTableDestOptions.LoadFromFile, Parse Fields Error." for a mapping
   // item of fewer than three parts.
@@ -90,6 +98,15 @@ class TTableDestOptions : public TDestOptions {
   std::string FileRole(const std::string& path) const override;
   // Maps every field of the target table, date fields with "auto detect".
   void AddAllFields() override;
+
+  // Whether the target table exists in the target database.
+  bool TableExists() const;
+  // The statements that create the table from the mapping (CREATE TABLE, then
+  // nothing else), built by the kind's table creator; raises what it raises.
+  std::string CreateTableSql() const;
+  // With CreateTable set and no SQL file: creates the table when it does not
+  // exist. Answers whether it did.
+  bool CreateTableIfMissing();
 
   TDBWriter* DBWriter() const { return dbWriter_.get(); }
   TSqlWriter* SqlWriter() const { return sqlWriter_.get(); }

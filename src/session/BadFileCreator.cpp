@@ -19,7 +19,7 @@ TBadFileCreator::TBadFileCreator() { writer_.EncodingName = "UTF-8 + BOM"; }
 void TBadFileCreator::Init(TDataReader* reader) {
   reader_ = reader;
   continueSize_ = 0;
-  FileName = reader->BadFileName();
+  FileName = Off ? std::string() : reader->BadFileName();
   writer_.Delimiter = ",";
   writer_.Quote = "\"";
   writer_.WriteHeader = reader->HasHeader();
@@ -34,6 +34,7 @@ void TBadFileCreator::Init(TDataReader* reader) {
 // file is made: it would only be moved aside as an empty ".bak".
 void TBadFileCreator::Open() {
   hasRows_ = false;
+  if (FileName.empty()) return;
   if (continueSize_ > 0) {
     try {
       writer_.SetFileName(FileName);
@@ -94,6 +95,7 @@ void TBadFileCreator::WriteValues(const std::vector<std::string>& values, size_t
 }
 
 void TBadFileCreator::WriteText(const std::string& text) {
+  if (FileName.empty()) return;
   try {
     AppendFileBytes(FileName, Utf8ToAnsi(text + "\r\n"));
     hasRows_ = true;

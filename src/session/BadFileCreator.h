@@ -18,6 +18,8 @@ class TBadFileCreator {
  public:
   TBadFileCreator();
   std::string FileName;
+  // A trial run (the import's dry run) keeps no rejected rows: no file is made.
+  bool Off = false;
   bool IsOpen() const { return isOpen_; }
   bool HasRows() const { return hasRows_; }
 

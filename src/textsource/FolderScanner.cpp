@@ -29,10 +29,30 @@ void TFolderScanner::Clear() {
   files_.clear();
 }
 
-std::string TFolderScanner::MaskExt() const {
-  if (Mask.empty() || Mask == "*") return ".*";
-  size_t dot = Mask.rfind('.');
-  return dot == std::string::npos ? std::string() : Mask.substr(dot);
+std::string TFolderScanner::MaskExtOf(const std::string& mask) {
+  if (mask.empty() || mask == "*") return ".*";
+  size_t dot = mask.rfind('.');
+  return dot == std::string::npos ? std::string() : mask.substr(dot);
+}
+
+// A mask may list several ("a.csv;b.csv", "*.csv;*.txt"): a name passes with the
+// first one it matches, and that one's extension decides, so "*.csv" never takes
+// "data.csvx" whatever else the list holds. Answers that extension, or false.
+bool TFolderScanner::Passes(const std::string& name, std::string& maskExt) const {
+  const std::string all = Mask.empty() ? std::string("*") : Mask;
+  for (size_t start = 0;;) {
+    size_t p = all.find(';', start);
+    std::string one = Trim(all.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (!one.empty() && MatchesMask(name, one)) {
+      std::string ext = MaskExtOf(one);
+      if (ext == ".*" || SameText(ExtractFileExt(name), ext)) {
+        maskExt = ext;
+        return true;
+      }
+    }
+    if (p == std::string::npos) return false;
+    start = p + 1;
+  }
 }
 
 void TFolderScanner::Scan() {
@@ -41,7 +61,7 @@ void TFolderScanner::Scan() {
   skipped_.clear();
   for (const auto& path : Exclude)
     if (!Trim(path).empty()) excluded_.push_back(RealPath(path));
-  ScanFolder(IncludeTrailingPathDelimiter(Folder), MaskExt());
+  ScanFolder(IncludeTrailingPathDelimiter(Folder));
 }
 
 bool TFolderScanner::Excluded(const std::string& path) const {
@@ -67,12 +87,11 @@ bool TFolderScanner::Covers(const std::string& path) const {
     }
   }
   if (name.empty() || name.find("DS_Store") != std::string::npos) return false;
-  if (!MatchesMask(name, Mask.empty() ? "*" : Mask)) return false;
-  std::string maskExt = MaskExt();
-  return maskExt == ".*" || SameText(ExtractFileExt(name), maskExt);
+  std::string maskExt;
+  return Passes(name, maskExt);
 }
 
-void TFolderScanner::ScanFolder(const std::string& folder, const std::string& maskExt) {
+void TFolderScanner::ScanFolder(const std::string& folder) {
   if (StopSignal() != 0) return;  // a stopped run walks no further
   if (!DirectoryExists(folder)) return;
   struct stat st;
@@ -100,9 +119,9 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::string& ma
   SortNames(names);
   for (const auto& name : names) {
     if (name.find("DS_Store") != std::string::npos) continue;
-    // The mask's own extension decides, so "*.csv" never takes "data.csvx".
+    std::string maskExt;
+    if (!Passes(name, maskExt)) continue;
     const std::string ext = ExtractFileExt(name);
-    if (maskExt != ".*" && !SameText(ext, maskExt)) continue;
     // A copy kept by a save, and an earlier run's rejected rows, are no sources.
     if (SameText(ext, ".bak") && !SameText(maskExt, ".bak")) continue;
     const std::string stem = AsciiLower(name.substr(0, name.size() - ext.size()));
@@ -130,7 +149,7 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::string& ma
   SortNames(subs);
   for (const auto& sub : subs) {
     if (!sub.empty() && sub[0] == '.') continue;  // hidden folders
-    ScanFolder(folder + sub + "/", maskExt);
+    ScanFolder(folder + sub + "/");
   }
 }
 

@@ -15,7 +15,7 @@ namespace tabulon {
 class TFolderScanner {
  public:
   std::string Folder;  // ends with "/"
-  std::string Mask;    // "*.csv", "*.*"
+  std::string Mask;    // "*.csv", "*.*"; several joined by ";" ("a.csv;b.csv")
   bool Recursive = false;
   // Files that are never sources whatever the mask says (the run's session, log
   // and database); compared by real path.
@@ -40,9 +40,10 @@ class TFolderScanner {
   bool Covers(const std::string& path) const;
 
  private:
-  void ScanFolder(const std::string& folder, const std::string& maskExt);
-  // The mask's extension, ".*" when any extension passes.
-  std::string MaskExt() const;
+  void ScanFolder(const std::string& folder);
+  // A mask's extension, ".*" when any extension passes.
+  static std::string MaskExtOf(const std::string& mask);
+  bool Passes(const std::string& name, std::string& maskExt) const;
   bool Excluded(const std::string& path) const;
   std::vector<std::pair<unsigned long long, unsigned long long>> visited_;  // device and inode of each folder seen
   std::vector<std::string> excluded_;  // real paths of Exclude

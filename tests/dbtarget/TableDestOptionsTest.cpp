@@ -325,6 +325,49 @@ TEST_F(TableDestOptionsTest, AMissingTableStopsThePreparationNotTheLoad) {
   EXPECT_THROW(closed.PrepareConvert(), EError);
 }
 
+// A session that creates its table: the keys survive a save and load, the run
+// makes the table from the mapping's types (a key when named) only while it is
+// missing, and a session without the keys still fails on a missing table.
+TEST_F(TableDestOptionsTest, ASessionThatCreatesItsTableMakesItWhenMissing) {
+  TTableDestOptions o;
+  o.LoadFromFile(Session("DestTable=made\r\nDestFields=id#integer##|d#date#dd.mm.yyyy#|\"n\"%23#text##NA\r\n"
+                         "DestCreateTable=-1\r\nDestPrimaryKey=id\r\n"),
+                 "Load");
+  EXPECT_TRUE(o.CreateTable);
+  EXPECT_EQ(o.PrimaryKey, "id");
+  EXPECT_EQ(o.DeclaredTypes.Value("d"), "date");
+  std::string saved = dir.File("saved.ldr");
+  o.SaveToFile(saved, "Load");
+  TTableDestOptions back;
+  back.LoadFromFile(saved, "Load");
+  EXPECT_TRUE(back.SameAs(o));
+  EXPECT_EQ(TMyIniFile(saved).ReadString("Load", "DestFields", ""), "id#integer##|d#date#dd.mm.yyyy#|\"n\"%23#text##NA");
+
+  back.Refresh();
+  back.PrepareConvert();
+  EXPECT_EQ(Select("select name, lower(type), pk from pragma_table_info('made') order by cid"),
+            (TRows{{"id", "integer", "1"}, {"d", "date", "0"}, {"\"n\"#", "text", "0"}}));
+  EXPECT_EQ(back.TableStruct().DateFormats.Value("d"), "dd.mm.yyyy");
+  // There now: used as it is, never made twice.
+  Exec("insert into made values (1, '2024-01-02', 'x')");
+  TTableDestOptions again;
+  again.LoadFromFile(saved, "Load");
+  again.PrepareConvert();
+  EXPECT_EQ(Select("select count(*) from made"), (TRows{{"1"}}));
+  // A key that is no field is refused before anything is made.
+  TTableDestOptions wrong;
+  wrong.LoadFromFile(Session("DestTable=other\r\nDestFields=id#integer##\r\nDestCreateTable=-1\r\nDestPrimaryKey=nope\r\n"),
+                     "Load");
+  EXPECT_THROW(wrong.PrepareConvert(), EError);
+  EXPECT_TRUE(Select("select name from sqlite_master where name = 'other'").empty());
+  // Without the key a session saves as before, with no new keys.
+  TTableDestOptions plain;
+  plain.LoadFromFile(Session("DestTable=made\r\nDestFields=id#integer##\r\n"), "Load");
+  std::string plainFile = dir.File("plain.ldr");
+  plain.SaveToFile(plainFile, "Load");
+  EXPECT_EQ(test::ReadAll(plainFile).find("DestCreateTable"), std::string::npos);
+}
+
 TEST_F(TableDestOptionsTest, AddAllFieldsMapsEveryColumnWithAutoDetectForDates) {
   Exec("create table t (id integer, d date, s text)");
   TTableDestOptions o;

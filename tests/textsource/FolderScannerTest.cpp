@@ -30,6 +30,35 @@ TEST(FolderScanner, ExtensionOfTheMaskDecidesAndTheFirstFileIsNotEmpty) {
   EXPECT_EQ(s.FirstFile(), dir.File("B.CSV"));
 }
 
+// A list of masks takes what any of them takes, each with its own extension.
+TEST(FolderScanner, SeveralMasksEachDecideByTheirOwnExtension) {
+  test::TTempDir dir;
+  dir.Write("a.csv", "x\n");
+  dir.Write("b.txt", "y\n");
+  dir.Write("c.csvx", "z\n");
+  dir.Write("d.csv", "w\n");
+  TFolderScanner s;
+  s.Folder = dir.Path() + "/";
+  struct Case {
+    const char* mask;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"a.csv;b.txt", {"a.csv", "b.txt"}},
+      {"*.csv;*.txt", {"a.csv", "b.txt", "d.csv"}},
+      {"*.txt; d.csv", {"b.txt", "d.csv"}},
+      {"a.csv;c.csvx", {"a.csv", "c.csvx"}},
+  };
+  for (const auto& c : cases) {
+    s.Mask = c.mask;
+    s.Clear();
+    s.Scan();
+    std::vector<std::string> want;
+    for (const auto& f : c.files) want.push_back(dir.File(f));
+    EXPECT_EQ(s.Files(), want) << c.mask;
+    for (const auto& f : want) EXPECT_TRUE(s.Covers(f)) << c.mask << " " << f;
+  }
+}
+
 TEST(FolderScanner, RecursiveScanIsDepthFirstAfterTheFolderItself) {
   test::TTempDir dir;
   ::mkdir(dir.File("sub").c_str(), 0700);
