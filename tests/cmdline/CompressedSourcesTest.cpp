@@ -171,10 +171,14 @@ TEST_F(CompressedSourcesTest, StandardInputFromAPipe) {
     test::Exec(db, "delete from t");
     test::TRunResult r = Piped(c.producer, Session("-"));
     EXPECT_EQ(r.exitCode, c.exit) << c.name << ": " << r.err << test::ReadAll(log);
-    if (!c.rows.empty()) EXPECT_EQ(Count(), c.rows) << c.name;
-    if (c.rows.empty()) EXPECT_GT(std::stol(Count()), 0) << c.name;
-    if (!c.says.empty())
+    if (!c.rows.empty()) {
+      EXPECT_EQ(Count(), c.rows) << c.name;
+    } else {
+      EXPECT_GT(std::stol(Count()), 0) << c.name;
+    }
+    if (!c.says.empty()) {
       EXPECT_NE((r.err + test::ReadAll(log)).find(c.says), std::string::npos) << c.name << ": " << r.err;
+    }
   }
 }
 

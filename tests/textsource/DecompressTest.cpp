@@ -2,6 +2,7 @@
 // holds (records, encodings, line counts), faults of the data ending the read
 // after every complete line, and standard input read once, in order.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -214,7 +215,9 @@ TEST(Decompress, CorruptOrCutDataFailsAfterEveryCompleteLine) {
     ASSERT_LE(lines.size(), all.size()) << c.name;
     EXPECT_TRUE(std::equal(lines.begin(), lines.end(), all.begin())) << c.name;
     EXPECT_GT(lines.size(), 0u) << c.name;
-    if (c.allLines) EXPECT_EQ(lines.size(), all.size()) << c.name;
+    if (c.allLines) {
+      EXPECT_EQ(lines.size(), all.size()) << c.name;
+    }
     // Through the record reader: the same rows, then the same fault.
     std::string recordError;
     TRows rows = ReadRecords(file, &recordError);
@@ -278,6 +281,7 @@ TEST(Decompress, LineEstimateFollowsTheCompressedBytes) {
 class TPipeInput {
  public:
   TPipeInput(std::string bytes, size_t piece = 0, int pauseMs = 0) {
+    ::signal(SIGPIPE, SIG_IGN);  // a reader that stops early ends the writer with EPIPE
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     readFd_ = fds[0];
@@ -297,9 +301,9 @@ class TPipeInput {
     });
   }
   ~TPipeInput() {
-    writer_.join();
     SetStandardInputForTest(-1);
     ::close(readFd_);
+    writer_.join();
   }
 
  private:
