@@ -105,17 +105,22 @@ class TZstdDecompressor : public TDecompressor {
   ~TZstdDecompressor() override { ZSTD_freeDCtx(d_); }
   void Step(const char*& in, size_t& inLen, char*& out, size_t& outCap, bool) override {
     while (outCap > 0) {
+      // At most a block's worth of room per call: with room for a whole frame
+      // libzstd decodes it in one pass and gives nothing of it when it fails,
+      // where block by block it gives every block before the damage.
       ZSTD_inBuffer ib{in, inLen, 0};
-      ZSTD_outBuffer ob{out, outCap, 0};
+      ZSTD_outBuffer ob{out, std::min<size_t>(outCap, ZSTD_BLOCKSIZE_MAX), 0};
       size_t r = ZSTD_decompressStream(d_, &ob, &ib);
       if (ZSTD_isError(r)) throw EDecompressError(std::string("zstd data is corrupt (") + ZSTD_getErrorName(r) + ")");
       in += ib.pos;
       inLen -= ib.pos;
       out += ob.pos;
       outCap -= ob.pos;
+      // A call that moved nothing says nothing of the frame (with no input left
+      // after a whole frame it answers the size of the next frame's header).
+      if (ib.pos == 0 && ob.pos == 0) return;
       if (ib.pos > 0) started_ = true;
       hint_ = r;
-      if (ib.pos == 0 && ob.pos == 0) return;
     }
   }
   bool AtStreamEnd() const override { return started_ && hint_ == 0; }

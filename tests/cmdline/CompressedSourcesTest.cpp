@@ -163,7 +163,7 @@ TEST_F(CompressedSourcesTest, StandardInputFromAPipe) {
       // A slow writer: the run waits for it and ends with its last line.
       {"slow", "printf 'id,name,note\\n'; for i in 1 2 3 4 5; do printf '%s,n,v\\n' $i; sleep 0.2; done", "5", 0, ""},
       // A writer killed inside a line: what arrived before it is stored.
-      {"killed", "printf 'id,name,note\\n1,a,b\\n2,c,d\\n3,e'; kill -9 $$", "2", 1,
+      {"killed", "exec sh -c 'printf \"id,name,note\\n1,a,b\\n2,c,d\\n3,e\"; kill -9 $$'", "2", 1,
        "Standard input ended inside line 4"},
       {"cut gzip", "head -c 20000 '" + gz + "'", "", 1, "gzip data ends too early"},
   };

@@ -24,9 +24,14 @@ std::string Gzip(std::string_view text) {
 }
 
 std::string Zstd(std::string_view text) {
+  // With a check sum of the content, as the zstd tool writes by default.
   std::string out(ZSTD_compressBound(text.size()), '\0');
-  size_t n = ZSTD_compress(out.data(), out.size(), text.data(), text.size(), 3);
-  if (ZSTD_isError(n)) throw std::runtime_error("ZSTD_compress");
+  ZSTD_CCtx* c = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 3);
+  ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
+  size_t n = ZSTD_compress2(c, out.data(), out.size(), text.data(), text.size());
+  ZSTD_freeCCtx(c);
+  if (ZSTD_isError(n)) throw std::runtime_error("ZSTD_compress2");
   out.resize(n);
   return out;
 }
@@ -34,7 +39,8 @@ std::string Zstd(std::string_view text) {
 std::string Xz(std::string_view text) {
   std::string out(lzma_stream_buffer_bound(text.size()), '\0');
   size_t pos = 0;
-  if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+  // Preset 1: quick to make, and its blocks are as real as any.
+  if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                               reinterpret_cast<uint8_t*>(out.data()), &pos, out.size()) != LZMA_OK)
     throw std::runtime_error("lzma_easy_buffer_encode");
   out.resize(pos);
@@ -44,7 +50,8 @@ std::string Xz(std::string_view text) {
 std::string Bzip2(std::string_view text) {
   unsigned len = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
   std::string out(len, '\0');
-  if (BZ2_bzBuffToBuffCompress(out.data(), &len, const_cast<char*>(text.data()), static_cast<unsigned>(text.size()), 9, 0,
+  // Blocks of 100 kB: a small fixture already spans several.
+  if (BZ2_bzBuffToBuffCompress(out.data(), &len, const_cast<char*>(text.data()), static_cast<unsigned>(text.size()), 1, 0,
                                0) != BZ_OK)
     throw std::runtime_error("BZ2_bzBuffToBuffCompress");
   out.resize(len);

@@ -9,11 +9,11 @@ namespace tabulon::test {
 
 // One gzip member holding `text`.
 std::string Gzip(std::string_view text);
-// One zstd frame.
+// One zstd frame, with a check sum.
 std::string Zstd(std::string_view text);
-// One xz stream.
+// One xz stream (preset 1).
 std::string Xz(std::string_view text);
-// One bzip2 stream.
+// One bzip2 stream (blocks of 100 kB).
 std::string Bzip2(std::string_view text);
 // The compressor of a format by its name ("gzip", "zstd", "xz", "bzip2").
 std::string Compress(std::string_view format, std::string_view text);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,7 +180,8 @@ TEST(Decompress, ConcatenatedMembersAndFramesAreOneText) {
 // cut and what was wrong, and every read after it fails the same way.
 TEST(Decompress, CorruptOrCutDataFailsAfterEveryCompleteLine) {
   TTempDir dir;
-  const std::string text = Numbered(20000);
+  // Longer than a few blocks of each format, so that its middle is past the first.
+  const std::string text = Numbered(60000);
   const TLines all = ReadLines(dir.Write("n.csv", text));
   struct Case {
     std::string name;
@@ -188,22 +190,25 @@ TEST(Decompress, CorruptOrCutDataFailsAfterEveryCompleteLine) {
     bool allLines;  // the fault is past the last line
   };
   std::vector<Case> cases;
+  std::map<std::string, std::string> packed;
+  for (const char* f : kFormats) packed[f] = test::Compress(f, text);
   for (const char* f : kFormats) {
-    std::string whole = test::Compress(f, text);
+    const std::string& whole = packed[f];
     cases.push_back({std::string(f) + " cut in the middle", whole.substr(0, whole.size() / 2), "", false});
     // gzip's last bytes are its trailer, after all of the data.
     cases.push_back({std::string(f) + " cut before its end", whole.substr(0, whole.size() - 3), "",
                      std::string(f) == "gzip"});
   }
-  std::string badCrc = test::Gzip(text);
+  std::string badCrc = packed["gzip"];
   badCrc[badCrc.size() - 6] ^= 0x55;  // in the CRC of the trailer
   cases.push_back({"gzip bad check sum", badCrc, "incorrect data check", true});
-  std::string badZstd = test::Zstd(text);
-  badZstd[badZstd.size() / 2] ^= 0x55;
-  cases.push_back({"zstd damaged in the middle", badZstd, "zstd data is corrupt", false});
-  cases.push_back({"gzip then garbage", test::Gzip(text) + "not gzip at all\n", "wrong magic bytes", true});
-  cases.push_back({"bzip2 then garbage", test::Bzip2(text) + "garbage", "wrong magic bytes", true});
-  cases.push_back({"xz then garbage", test::Xz(text) + "garbage!", "xz data is corrupt", true});
+  std::string badZstd = packed["zstd"];
+  badZstd[badZstd.size() - 2] ^= 0x55;  // in the content check sum at the frame's end
+  // libzstd checks the sum before it hands over the frame's last block.
+  cases.push_back({"zstd bad check sum", badZstd, "zstd data is corrupt", false});
+  cases.push_back({"gzip then garbage", packed["gzip"] + "not gzip at all\n", "wrong magic bytes", true});
+  cases.push_back({"bzip2 then garbage", packed["bzip2"] + "garbage", "wrong magic bytes", true});
+  cases.push_back({"xz then garbage", packed["xz"] + "garbage after the stream\n", "xz data is corrupt", true});
   for (const auto& c : cases) {
     const std::string file = dir.Write("bad.csv", c.bytes);
     std::string error;
@@ -313,7 +318,8 @@ class TPipeInput {
 
 TEST(StandardInput, PlainAndCompressedPipesReadAsTheirText) {
   TTempDir dir;
-  const std::string text = Numbered(50000);
+  // More than the first block, so the count is not known when it is read.
+  const std::string text = Numbered(80000);
   const TLines want = ReadLines(dir.Write("n.csv", text));
   struct Case {
     const char* name;
@@ -340,14 +346,17 @@ TEST(StandardInput, PlainAndCompressedPipesReadAsTheirText) {
       lines.push_back(r.CurrentLine());
     }
     EXPECT_EQ(lines, want) << c.name;
-    EXPECT_EQ(r.LineCountEstimate(), 50000) << c.name;
+    EXPECT_EQ(r.LineCountEstimate(), 80000) << c.name;
   }
 }
 
 // The sample is read first, then the run opens the source again: both see the
 // text from its start, from the part kept in memory.
 TEST(StandardInput, OpenedAgainForTheRunAfterASample) {
-  const std::string text = Numbered(20000);
+  // More than the part of standard input that is kept.
+  const int count = 700000;
+  const std::string text = Numbered(count);
+  ASSERT_GT(text.size(), kStandardInputKept);
   TPipeInput input(test::Gzip(text));
   TTxtReader sample;
   sample.SetFileName("-");
@@ -368,8 +377,8 @@ TEST(StandardInput, OpenedAgainForTheRunAfterASample) {
     last = run.ColumnValue(0);
     run.Next();
   }
-  EXPECT_EQ(rows, 20000);
-  EXPECT_EQ(last, "20000");
+  EXPECT_EQ(rows, count);
+  EXPECT_EQ(last, std::to_string(count));
   // A third reader would need bytes the stream has passed and not kept.
   TBlockTextReader again;
   again.Open("-");
