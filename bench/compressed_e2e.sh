@@ -6,12 +6,13 @@
 # run by run, the peak resident memory of each, and the reading floors
 # (`gzip -dc FILE | wc -l`, `zstd -dc FILE | wc -l`).
 #   bench/compressed_e2e.sh [narrow|wide|messy|all] [ROWS]
-# Environment: RUNS=N (default 3), TABULON_EXTRA_ARGS (e.g. commit_count=0).
+# Environment: RUNS=N (default 3), TABULON_EXTRA_ARGS (e.g. commit_count=0), BUILD (the
+# folder holding tabulon, default build).
 # Needs a build (scripts/build.sh). Data goes to bench/data/ (git-ignored).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which="${1:-all}"
-BUILD=build
+BUILD="${BUILD:-build}"
 DATA=bench/data
 mkdir -p "$DATA"
 export XDG_DATA_HOME="$PWD/$DATA/xdg" XDG_CONFIG_HOME="$PWD/$DATA/xdg"

@@ -502,7 +502,7 @@ void TBlockTextReader::FillBlock() {
       if (IsStandardInput(fileName_) && winLen_ > skip && !AllZero(WindowData() + skip, winLen_ - skip))
         // A pipe whose writer stopped midway ends like any other; a last line
         // without its break is the one sign of it, and a cut row is no row.
-        throw EInOutError("Standard input ended inside line " + std::to_string(lineNo_ + 1) +
+        throw EDecompressError("Standard input ended inside line " + std::to_string(lineNo_ + 1) +
                           " (it has no line break): the data may be cut off; that line was not read");
       cut = winLen_;
       break;

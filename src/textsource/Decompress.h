@@ -39,8 +39,10 @@ inline bool IsStandardInput(const std::string& fileName) { return fileName == kS
 // The source's name for messages: "standard input" for "-", else the name.
 std::string SourceDisplayName(const std::string& fileName);
 
-// Compressed data that cannot be decoded on (corrupt or cut off). The message
-// says what was wrong; the reader adds where.
+// Data of a compressed file or of standard input that cannot be read on: corrupt,
+// or cut off. The message says what was wrong; the reader adds where. The rows
+// before it are sound (a sample stops there quietly; the run imports them and
+// then fails the item).
 class EDecompressError : public EInOutError {
  public:
   explicit EDecompressError(const std::string& message) : EInOutError(message) {}

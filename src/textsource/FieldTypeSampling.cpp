@@ -42,7 +42,11 @@ std::optional<std::vector<TColumnProposal>> SampleFieldTypes(TDataReader& reader
       if (!reader.PositionParts(word, place)) place = reader.CurrentIndex();
       for (int i = 0; i < columns; ++i) sampler.AddValue(static_cast<size_t>(i), reader.ColumnValue(i), place);
       ++n;
-      reader.Next();
+      try {
+        reader.Next();
+      } catch (const EDecompressError&) {
+        break;  // damaged or cut-off data: the rows before it make the sample, the run reports it
+      }
     }
   } catch (...) {
     reader.Close();

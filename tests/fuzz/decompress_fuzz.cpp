@@ -24,14 +24,16 @@ namespace {
 struct TResult {
   bool failed = false;
   std::vector<std::string> lines;
+  std::string encoding;
 };
 
-TResult ReadAll(const std::string& file, const tabulon::TBlockTextReaderLimits& limits) {
+TResult ReadAll(const std::string& file, const tabulon::TBlockTextReaderLimits& limits, const std::string& encoding) {
   TResult r;
   try {
     tabulon::TBlockTextReader reader(limits);
     reader.Open(file);
-    reader.SetEncodingName("Auto Detect");
+    reader.SetEncodingName(encoding);
+    r.encoding = reader.EncodingName();
     while (reader.HasMoreLines()) {
       reader.ReadLine();
       r.lines.push_back(reader.CurrentLine());
@@ -50,7 +52,7 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   std::fclose(f);
 }
 
-constexpr size_t kMaxPlain = 16u << 20;  // bombs beyond this are not followed
+constexpr size_t kMaxPlain = 256u << 10;  // bombs beyond this are not followed (tiny blocks make them slow)
 
 }  // namespace
 
@@ -97,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   WriteFile(packed, bytes);
   WriteFile(plainFile, plain);
-  const TResult ours = ReadAll(packed, limits);
-  const TResult ref = ReadAll(plainFile, limits);
+  // The plain text is read in the encoding the compressed read settled on: a
+  // guess over text cut by damage may differ from one over the whole text.
+  const TResult ours = ReadAll(packed, limits, "Auto Detect");
+  const TResult ref = ReadAll(plainFile, limits, ours.encoding.empty() ? std::string("Auto Detect") : ours.encoding);
   if (!ours.failed) {
     // Success only over data the decoder takes whole, with the same lines.
     if (!decodedWhole || ref.failed || ours.lines != ref.lines) __builtin_trap();
