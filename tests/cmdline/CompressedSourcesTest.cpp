@@ -44,7 +44,8 @@ class CompressedSourcesTest : public ::testing::Test {
   }
   std::string Session(const std::string& source, const std::string& extra = "") {
     return dir.Write("s.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + source +
-                                  "\r\nSourceDelimiter=,\r\nSourceHeader=-1\r\nSourceMultiLine=-1\r\nDestTable=t\r\n" + extra);
+                                  "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\nSourceMultiLine=-1\r\nDestTable=t\r\n" +
+                                  extra);
   }
   test::TRunResult Run(const std::string& session) {
     return test::RunProgram(TABULON_EXE, {"session=" + session, "logfile=" + log, "sqlite_database=" + db}, {}, 120);
@@ -89,7 +90,7 @@ TEST_F(CompressedSourcesTest, EachFormatImportsLikeThePlainFile) {
     EXPECT_EQ(Stored(), kStored) << c.name;
     const std::string stem = file.substr(0, file.find('.', file.rfind('/')));
     const std::string bad = test::ReadAll(stem + "_bad.txt");
-    EXPECT_NE(bad.find("x,Bad,"), std::string::npos) << c.name << ": " << bad;
+    EXPECT_NE(bad.find("\"x\",\"Bad\""), std::string::npos) << c.name << ": " << bad;
     ::unlink((stem + "_bad.txt").c_str());
   }
 }
