@@ -31,9 +31,9 @@ void TLogConvertOutputer::OnFinish() {
   }
   std::string line = std::to_string(Status->ConvertedRows) + " records" + "    Elapsed: " +
                      ElapsedText(Status->EndTick - Status->StartTick);
-  if (Status->ErrorRows > 0) line += ".  " + std::to_string(Status->ErrorRows) + " rows can not convert.";
-  if (Status->NotSavedRows > 0) line += ".  " + std::to_string(Status->NotSavedRows) + " rows not saved.";
   auto add = [&line](const std::string& text) { line += (line.back() == '.' ? "  " : ".  ") + text; };
+  if (Status->ErrorRows > 0) add(std::to_string(Status->ErrorRows) + " rows can not convert.");
+  if (Status->NotSavedRows > 0) add(std::to_string(Status->NotSavedRows) + " rows not saved.");
   if (Status->SkippedRows > 0)
     add(std::to_string(Status->SkippedRows) + " rows skipped by the table's ON CONFLICT IGNORE.");
   if (Status->NoKeyRows > 0)

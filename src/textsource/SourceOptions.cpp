@@ -199,6 +199,7 @@ void TSourceOptions::PrepareConvert() {
     SelectedColumnNames = SelectedSourceNames();  // positions alone select too
   else
     derived = false;
+  byPosition_ = !derivedAll_ && (derived || !HasColumnNames());
   if (derived) {
     derivedColumns_ = Columns;
     derivedNames_ = SelectedColumnNames;

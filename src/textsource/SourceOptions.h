@@ -36,6 +36,9 @@ class TSourceOptions : public TDataConvertModel {
   std::vector<std::string> SelectedColumnNames;  // their names, same order
   std::vector<std::string> SourceColumnNames;    // as read by Refresh
   TSampleRows SampleRows;                        // at most 10, as read by Refresh
+  // For a later file of a folder into one table: the number of columns of the
+  // folder's first file, the file a selection by position was made for (0: none).
+  int KnownWidth = 0;
 
   bool Is1To1() const { return SetType == kSetType1To1; }
 
@@ -106,6 +109,8 @@ class TSourceOptions : public TDataConvertModel {
   std::vector<int> derivedColumns_;
   std::vector<std::string> derivedNames_;
   bool derivedAll_ = false;
+  // The selection is by position (no names to find the columns by).
+  bool byPosition_ = false;
 };
 
 }  // namespace tabulon

@@ -78,7 +78,16 @@ std::string TNItemSourceSetOptions::Describe() const { return choice_->Describe(
 void TNItemSourceSetOptions::SelectItem(size_t index) {
   choice_->ApplyItem(*source_, index);
   if (setType_ == kSetTypeNToN) source_->ResetSelectionUnlessMapped();
+  if (index == 0) firstWidth_ = 0;
+  source_->KnownWidth = setType_ == kSetTypeNTo1 && index > 0 ? firstWidth_ : 0;
   source_->Refresh();
+  if (index == 0 && setType_ == kSetTypeNTo1) {
+    // The file-name column is the reader's, not the file's.
+    auto* file = dynamic_cast<TFileSourceOptions*>(source_.get());
+    size_t names = source_->SourceColumnNames.size();
+    if (file && file->AddFileNameColumn && names > 0) --names;
+    firstWidth_ = static_cast<int>(names);
+  }
 }
 
 }  // namespace tabulon

@@ -84,6 +84,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   std::string kind_;
   std::string setType_;
   std::unique_ptr<TSourceSetChoiceOptions> choice_;
+  int firstWidth_ = 0;  // columns of the first item, for a selection by position
 };
 
 }  // namespace tabulon

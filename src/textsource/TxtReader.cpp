@@ -261,8 +261,10 @@ bool TTxtReader::ReadRecord() {
     break;
   }
   // Trailing empty values (a delimiter at the end of the line) lose nothing.
-  if (width > 0 && values_.size() > width && isData())
-    for (size_t i = width; i < values_.size(); ++i)
+  size_t known = width;
+  if (knownWidth_ > 0 && static_cast<size_t>(knownWidth_) < known) known = static_cast<size_t>(knownWidth_);
+  if (known > 0 && values_.size() > known && isData())
+    for (size_t i = known; i < values_.size(); ++i)
       if (!IsBlankLine(values_[i])) {
         ++extraValueRows_;
         break;

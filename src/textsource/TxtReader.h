@@ -29,6 +29,9 @@ class TTxtReader : public TFileReader {
   void SetMultiLine(bool value) { multiLine_ = value; }
   // 0 (or 1) lets the data decide.
   void SetColumnCount(int count) { columnCountOption_ = count; }
+  // The width of the file a position selection was made on (0: none): values a
+  // wider file has beyond it were chosen by nobody and are counted as extra.
+  void SetKnownWidth(int width) { knownWidth_ = width; }
 
   const std::string& EncodingName() const { return encodingName_; }
   int64_t StartRow() const { return startRow_; }
@@ -79,6 +82,7 @@ class TTxtReader : public TFileReader {
   char32_t quotedBy_ = '"';
   bool multiLine_ = false;
   int columnCountOption_ = 0;
+  int knownWidth_ = 0;
 
   std::vector<std::string> values_;
   std::unique_ptr<TBlockTextReader> lines_;

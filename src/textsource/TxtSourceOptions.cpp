@@ -58,7 +58,9 @@ std::unique_ptr<TDataReader> TTxtSourceOptions::CreateReader() { return std::mak
 TDataReader* TTxtSourceOptions::ConfigReader() {
   TFileSourceOptions::ConfigReader();
   if (Is1To1() && !FileChoice.FileName.empty()) ParseOptions.FileName = FileChoice.FileName;
-  ParseOptions.ConfigReader(static_cast<TTxtReader&>(*Reader()));
+  auto& reader = static_cast<TTxtReader&>(*Reader());
+  ParseOptions.ConfigReader(reader);
+  reader.SetKnownWidth(byPosition_ ? KnownWidth : 0);
   return Reader();
 }
 

@@ -204,6 +204,50 @@ TEST_F(ReliabilityTest, FolderFileWithAColumnTooManyFailsWhereverItComes) {
   }
 }
 
+// With a selection by position, a later file wider than the folder's first has
+// values nobody chose: they are said as extra values dropped, as a row too long
+// is; columns the first file had and the selection leaves out are a choice.
+TEST_F(ReliabilityTest, FolderSelectionByPositionSaysWhatAWiderLaterFileLoses) {
+  const std::string narrow = "1,a,2001-01-01\r\n", wide = "2,b,2001-01-02,x\r\n3,c,2001-01-03,\r\n";
+  const std::string head3 = "id,name,born\r\n", head4 = "id,name,born,extra\r\n";
+  struct Case {
+    const char* name;
+    bool header;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> said;  // files whose line says "1 row with extra values dropped"
+  } cases[] = {
+      {"header, wide last", true, {{"a", head3 + narrow}, {"b", head4 + wide}}, {"b"}},
+      {"header, wide middle", true, {{"a", head3 + narrow}, {"b", head4 + wide}, {"c", head3 + "4,d,2001-01-04\r\n"}}, {"b"}},
+      {"header, wide first: left out by choice", true, {{"a", head4 + wide}, {"b", head4 + "1,a,2001-01-01,y\r\n"}}, {}},
+      {"no header, wide last", false, {{"a", narrow}, {"b", wide}}, {"b"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = "pos" + std::to_string(++n);
+    ::mkdir(dir.File(in).c_str(), 0700);
+    for (const auto& [name, text] : c.files) dir.Write(in + "/" + name + ".csv", text);
+    Exec(db, "delete from t");
+    std::string session =
+        Session(in + ".ldm", "", {"ConvertType=TxtSetToTable", "SourceType=TxtSet", "SourceFile=", "Filter=*.csv",
+                                  "DataFolder=" + dir.File(in), "Columns=1|2|3",
+                                  std::string("SourceHeader=") + (c.header ? "-1" : "0")});
+    auto r = Tabulon({"session=" + session, "logfile=" + dir.File(in + ".log")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    int rows = 0;
+    for (const auto& f : c.files) rows += static_cast<int>(std::count(f.second.begin(), f.second.end(), '\n')) - (c.header ? 1 : 0);
+    EXPECT_EQ(Query(db, "select count(*) from t"), std::to_string(rows));
+    for (const auto& [name, body] : c.files) {
+      std::string file = dir.File(in + "/" + name + ".csv") + " \u2192 t: ";
+      size_t at = r.err.find(file);
+      ASSERT_NE(at, std::string::npos) << r.err;
+      std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+      bool said = std::find(c.said.begin(), c.said.end(), name) != c.said.end();
+      EXPECT_EQ(line.find("1 row with extra values dropped") != std::string::npos, said) << line;
+    }
+  }
+}
+
 // A folder walk ends: a link that leads back to a folder already read is
 // skipped (and said in the log), each real folder is read once.
 TEST_F(ReliabilityTest, FolderWalkSkipsLinksThatLoop) {

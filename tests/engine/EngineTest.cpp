@@ -264,6 +264,7 @@ TEST_F(EngineTest, TargetFaultStopsTheItemAndCountsWhatIsLost) {
     EXPECT_NE(r->log.find(c.message), std::string::npos) << c.name << "\n" << r->log;
     EXPECT_NE(r->log.find("] " + std::to_string(c.stored) + " records    Elapsed"), std::string::npos) << r->log;
     EXPECT_NE(r->log.find(std::to_string(c.notSaved) + " rows not saved."), std::string::npos) << r->log;
+    EXPECT_EQ(r->log.find("convert.."), std::string::npos) << r->log;
   }
   // Nothing after the fault is read.
   std::string data = Csv("d.csv", 10, [](int i) { return i == 2 ? "DISKFULL" : "n"; });

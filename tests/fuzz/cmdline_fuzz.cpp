@@ -33,14 +33,18 @@ class TProbe : public TCmdLineProcessor {
 };
 
 // The parameter lines the arguments give: name=value as it stands, "-q" and
-// "--quiet" as quiet=1; an empty optional when an argument cannot run (anything
-// else: unknown options, bare words, session file names that do not exist).
+// "--quiet" as quiet=1 before a "--" (the end of options, itself no line); an
+// empty optional when an argument cannot run (anything else: unknown options,
+// bare words, session file names that do not exist).
 std::optional<std::vector<std::string>> Lines(const std::vector<std::string>& args) {
   std::vector<std::string> lines;
+  bool optionsOn = true;
   for (const auto& a : args) {
-    if (a.find('=') != std::string::npos)
+    if (optionsOn && a == "--")
+      optionsOn = false;
+    else if (a.find('=') != std::string::npos)
       lines.push_back(a);
-    else if (a == "-q" || a == "--quiet")
+    else if (optionsOn && (a == "-q" || a == "--quiet"))
       lines.push_back("quiet=1");
     else
       return std::nullopt;
