@@ -229,8 +229,8 @@ class TBzip2Decompressor : public TDecompressor {
 // ---- the decoding thread --------------------------------------------------------
 
 constexpr size_t kRawRead = 256 * 1024;    // raw bytes read at a time
-constexpr size_t kChunk = 1024 * 1024;     // plain bytes handed over at a time
-constexpr size_t kQueuedChunks = 4;        // chunks waiting at most: the bound of the stage
+constexpr size_t kChunk = 256 * 1024;      // plain bytes handed over at a time
+constexpr size_t kQueuedChunks = 16;       // chunks waiting at most: the bound of the stage (4 MiB)
 
 // Reads a descriptor (a file from its start, or a pipe), decodes it and queues the
 // plain bytes. With `detect`, the format is taken from the first bytes.
@@ -268,10 +268,11 @@ class TDecodeThread {
         }
         return 0;
       }
-      spare_.swap(cur_);
+      if (free_.size() < 2 && cur_.capacity() >= kChunk) free_.push_back(std::move(cur_));
       cur_ = std::move(queue_.front().bytes);
       rawPos_ = queue_.front().rawEnd;
       queue_.pop_front();
+      ++taken_;
       curPos_ = 0;
       g.unlock();
       cv_.notify_all();
@@ -312,15 +313,23 @@ class TDecodeThread {
     }
   }
 
-  // Queues the plain bytes; false when the reader has gone.
+  // Queues the plain bytes and gives `bytes` a buffer of kChunk again; false
+  // when the reader has gone. The stage runs ahead by more chunks as the reader
+  // takes more: a reader that wants a few lines (a sample, a preview) does not
+  // have megabytes decoded for it in vain.
   bool Push(std::string& bytes, int64_t rawEnd) {
     std::unique_lock<std::mutex> g(m_);
-    cv_.wait(g, [&] { return queue_.size() < kQueuedChunks || stop_; });
+    cv_.wait(g, [&] { return queue_.size() < std::min<size_t>(kQueuedChunks, 1 + taken_ / 4) || stop_; });
     if (stop_) return false;
     queue_.push_back(TChunk{std::move(bytes), rawEnd});
+    bytes = std::string();
+    if (!free_.empty()) {
+      bytes = std::move(free_.back());
+      free_.pop_back();
+    }
     g.unlock();
     cv_.notify_all();
-    bytes = std::string();
+    bytes.resize(kChunk);
     return true;
   }
 
@@ -378,7 +387,6 @@ class TDecodeThread {
         if (outLen > 0 && fd_ >= 0 && !regular_) {
           out.resize(outLen);
           if (!Push(out, raw)) return;
-          out.resize(kChunk);
           outLen = 0;
         }
         size_t n = ReadRaw(in.data() + inLen, in.size() - inLen);
@@ -411,7 +419,6 @@ class TDecodeThread {
       if (outLen == kChunk || (eof && idle && outLen > 0)) {
         out.resize(outLen);
         if (!Push(out, raw)) return;
-        out.resize(kChunk);
         outLen = 0;
         if (!idle) continue;
       }
@@ -446,7 +453,9 @@ class TDecodeThread {
   std::thread thread_;
 
   // The reader's side.
-  std::string cur_, spare_;
+  std::string cur_;
+  std::vector<std::string> free_;  // buffers the reader is done with (under m_)
+  size_t taken_ = 0;               // chunks the reader took (under m_)
   size_t curPos_ = 0;
   int64_t rawPos_ = 0;
 };
