@@ -47,6 +47,8 @@ const char* const kUsage =
     "  sqlite_unicode=0|1    store texts as Unicode (default 1)\n"
     "  commit_count=N        rows per commit (default 1000; 0: one transaction)\n"
     "  foreign_keys=1        check foreign keys: rows that break one are rejected\n"
+    "  resume=1              go on where the session's stopped import ended\n"
+    "  resumable=0           write no checkpoints (resume=1 then has nothing to go on from)\n"
     "  quiet=1, -q           no summary at the end (errors are still printed)\n"
     "Without database arguments the session's [TargetDB] section is used.\n"
     "Scripts (sql=, dest_sql=, source_sql=) run before the session or workspace;\n"

@@ -12,6 +12,7 @@
 #include "dbtarget/UniSqlExecutor.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/MessagePump.h"
+#include "engine/ResumeRun.h"
 #include "log/FileLogAppender.h"
 #include "log/Log.h"
 #include "platform/FileUtil.h"
@@ -230,6 +231,7 @@ bool TCmdLineProcessor::StopRequested() const { return StopSignal() != 0; }
 
 void TCmdLineProcessor::ItemDone(const TItemResult& r) {
   summary_.push_back(ItemSummary(r));
+  if (r.ResumeLine > 0) resumeLine_ = r.ResumeLine;
   if (!r.Error.empty())
     console_.Error(r.Source + ": " + r.Error);
   else if (quiet_ && r.Rejected > 0)
@@ -241,6 +243,8 @@ std::vector<std::string> TCmdLineProcessor::SummaryLines() const {
   std::vector<std::string> lines = summary_;
   int signal = StopSignal();
   if (signal) lines.push_back("stopped by signal: " + std::to_string(rowsKept_) + " rows kept");
+  if (resumeLine_ > 0)
+    lines.push_back("stopped at line " + GroupedNumber(resumeLine_) + "; run again with resume=1 to continue");
   std::string meaning;
   switch (exitCode_) {
     case ceSuccess: meaning = "everything ran and succeeded"; break;
@@ -380,7 +384,7 @@ std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
   return {"logfile",         "quiet",           "session",        "workspace", "sql",     "source_sql", "dest_sql",
           "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password",
-          "foreign_keys"};
+          "foreign_keys",    "resume",          "resumable"};
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
@@ -430,6 +434,22 @@ bool TDBConvertCmdLineProcessor::Process() {
       Outcome(ceNothingRan);
       return false;
     }
+  }
+  // "resume=1": go on where the session's stopped import ended; "resumable=0":
+  // no checkpoints.
+  for (const auto& [name, out] : {std::pair<const char*, int*>{"resume", nullptr}, {"resumable", &Resumable}}) {
+    std::string v = Param(name);
+    if (v.empty()) continue;
+    int64_t n = 0;
+    if (!TryParseIniInteger(v, n) || n < 0 || n > 1) {
+      ReportError("invalid " + std::string(name) + ": " + v + " (0 or 1)", true);
+      Outcome(ceNothingRan);
+      return false;
+    }
+    if (out)
+      *out = static_cast<int>(n);
+    else
+      Resume = n == 1;
   }
   if (Param("workspace").empty() && SessionFile.empty() && Param("source_sql").empty() && Param("dest_sql").empty() &&
       Param("sql").empty()) {
@@ -503,6 +523,8 @@ void TDBConvertCmdLineProcessor::RunSessionHeld() {
       };
       handler.Console = &Console();
       handler.ForeignKeys = ForeignKeys;
+      handler.Resume = Resume;
+      handler.Resumable = Resumable;
       handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
       TCmdExit outcome = handler.Run(SessionFile, LogFile());
       AddRowsKept(handler.RowsKept);
@@ -680,6 +702,13 @@ TCmdExit TConvertSessionCmdHandler::Run(const std::string& sessionFile, const st
   SetCurrentConvertType(&session->ConvertTypeOptions());
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
+  bool resumable = true;
+  try {
+    resumable = TMyIniFile(sessionFile).ReadBool("Load", "Resumable", true);
+  } catch (const std::exception&) {
+  }
+  executor->ResumeRun.Resumable = Resumable >= 0 ? Resumable == 1 : resumable;
+  executor->ResumeRun.Resume = Resume;
   TConvertSessionExecutor* running = executor.get();
   executor->OnItemDone = [this, running](const TItemResult& r) {
     if (Console) Console->ClearProgress();

@@ -125,6 +125,7 @@ class TCmdLineProcessor {
   TCmdConsole console_;
   std::vector<std::string> summary_;
   int64_t rowsKept_ = 0;
+  int64_t resumeLine_ = 0;  // an item stopped where a resumed run goes on
   bool argumentsOk_ = true;
   struct TArgNote {
     std::string text;
@@ -150,6 +151,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
   std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
   bool ForeignKeys = false;  // foreign_keys=1
+  bool Resume = false;       // resume=1
+  int Resumable = -1;        // resumable=0/1 (-1: as the session says)
 
  protected:
   std::string LogFileConflict() const override;
@@ -183,6 +186,11 @@ class TConvertSessionCmdHandler {
   std::function<void(const TItemResult&)> OnItemDone;
   // Foreign keys are on for the whole command line (foreign_keys=1).
   bool ForeignKeys = false;
+  // Go on where the session's stopped import ended (resume=1).
+  bool Resume = false;
+  // Checkpoints at commits: 1 or 0 from the command line, -1 as the session's
+  // "Resumable" key says (default on).
+  int Resumable = -1;
   // Draws the progress line and prints item failures; none: silent.
   TCmdConsole* Console = nullptr;
   // Rows the run kept in the target.

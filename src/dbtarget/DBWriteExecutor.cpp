@@ -61,6 +61,7 @@ void TDBWriteExecutor::CommitPending(const std::string& context) {
     return;
   }
   try {
+    if (BeforeCommit) BeforeCommit();
     conn.Commit();
     PendingRows = 0;
   } catch (const std::exception& e) {

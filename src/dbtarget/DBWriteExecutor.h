@@ -4,6 +4,7 @@
 // row and Finish. CreateWriteExecutor makes a strategy by name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class TDBWriteExecutor : public TObject {
   alignas(kCacheLine) int64_t RowIndex = 0;
   // Rows written since the last commit (strategies that count them).
   int64_t PendingRows = 0;
+  // Runs in each transaction just before it commits (see TDataWriter::SetCommitHook).
+  std::function<void()> BeforeCommit;
 
  protected:
   TSqlCreator& Creator() const;

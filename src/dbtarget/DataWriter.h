@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace tabulon {
 
 class TTableStruct;
+class TUniConnection;
 
 // The target can take no more rows (disk full, I/O error, read-only file, a
 // transaction the database ended): the item must stop, not go on row by row.
@@ -141,6 +143,17 @@ class TDataWriter {
     (void)rows, (void)count, (void)columns;
     return false;
   }
+
+  // What must commit with the rows (a resume checkpoint): the hook runs inside
+  // every transaction the writer commits, just before the commit, on the writing
+  // thread, through HookConnection. When it fails, the commit fails as a commit
+  // does (ETargetFault). Set before BeforeWork; targets that commit nothing keep
+  // it unused (and answer no connection).
+  virtual void SetCommitHook(std::function<void()> hook) { (void)hook; }
+  virtual TUniConnection* HookConnection() const { return nullptr; }
+  // The run goes on with rows an earlier run left in the table: replace mode must
+  // not empty it again.
+  virtual void SetContinuing(bool value) { (void)value; }
 };
 
 }  // namespace tabulon

@@ -1,5 +1,8 @@
 #include "dbtarget/TxtWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -74,6 +77,23 @@ void TFlatFileWriter::BeforeWork() {
   file_ = std::fopen(resolved_.c_str(), "wb");
   if (!file_) throw EInOutError("Cannot create file \"" + resolved_ + "\". " + ErrnoText(errno));
   WriteText(ByteOrderMark());
+}
+
+void TFlatFileWriter::OpenToAppend(int64_t size) {
+  if (file_) AfterWork();
+  if (::truncate(resolved_.c_str(), static_cast<off_t>(size)) != 0)
+    throw EInOutError("Cannot open file \"" + resolved_ + "\". " + ErrnoText(errno));
+  file_ = std::fopen(resolved_.c_str(), "ab");
+  if (!file_) throw EInOutError("Cannot open file \"" + resolved_ + "\". " + ErrnoText(errno));
+}
+
+int64_t TFlatFileWriter::Flush() {
+  if (!file_) return 0;
+  if (std::fflush(file_) != 0) throw EInOutError("Cannot write file \"" + resolved_ + "\". " + ErrnoText(errno));
+  struct stat st{};
+  if (::fstat(::fileno(file_), &st) != 0)
+    throw EInOutError("Cannot write file \"" + resolved_ + "\". " + ErrnoText(errno));
+  return static_cast<int64_t>(st.st_size);
 }
 
 void TFlatFileWriter::AfterWork() {

@@ -52,6 +52,11 @@ class TFlatFileWriter : public TFileWriter {
   void BeforeWork() override;
   void AfterWork() override;
   bool IsOpen() const { return file_ != nullptr; }
+  // Opens the existing file to go on writing after its first `size` bytes (what
+  // follows them is cut off): no byte order mark, no header. Fails as BeforeWork.
+  void OpenToAppend(int64_t size);
+  // Hands what is written so far to the system; answers the file's size.
+  int64_t Flush();
 
  protected:
   void WriteText(const std::string& text);

@@ -31,7 +31,7 @@ void TUniDBWriter::BeforeWork() {
     TLog::Global().Info("TUniDBWriter.BeforeWork: rolling back a transaction left open by an earlier run.");
     conn->Rollback();
   }
-  if (AsciiLower(Trim(GetWriteMode())) == "replace") ClearTable();
+  if (AsciiLower(Trim(GetWriteMode())) == "replace" && !continuing_) ClearTable();
   OnAfterClear();
   ChooseStrategy();
   if (!RequestedStrategy.empty()) strategyName_ = RequestedStrategy;
@@ -40,6 +40,7 @@ void TUniDBWriter::BeforeWork() {
   strategy_->SqlCreator = &creator_;
   strategy_->FieldNames = &FieldNames();
   strategy_->SetQuery(&query_);
+  strategy_->BeforeCommit = commitHook_;
   try {
     strategy_->Prepare();
   } catch (...) {

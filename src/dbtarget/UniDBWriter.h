@@ -47,6 +47,9 @@ class TUniDBWriter : public TDBWriter {
   bool WriteGroup(const TConvertedRow* rows, int count, int columns) override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;
+  void SetCommitHook(std::function<void()> hook) override { commitHook_ = std::move(hook); }
+  TUniConnection* HookConnection() const override { return Connection(); }
+  void SetContinuing(bool value) override { continuing_ = value; }
 
   // --- virtual slots added here, in this order ---
   // Sets the strategy name (base: "one_by_one").
@@ -72,6 +75,8 @@ class TUniDBWriter : public TDBWriter {
 
   TUniQuery query_;
   std::unique_ptr<TDBWriteExecutor> strategy_;
+  std::function<void()> commitHook_;
+  bool continuing_ = false;
   // Read by the converting thread at every value; the counter is changed at every row
   // by the writing thread (see kCacheLine).
   alignas(kCacheLine) TOneByOneExecutor* oneByOne_ = nullptr;  // strategy_, when it is that one

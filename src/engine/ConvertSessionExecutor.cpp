@@ -4,7 +4,11 @@
 
 #include "core/AppGlobals.h"
 #include "core/ErrorReport.h"
+#include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/DataWriter.h"
+#include "dbtarget/ResumeStore.h"
+#include "dbtarget/UniConnection.h"
 #include "dbtarget/DestOptions.h"
 #include "dbtarget/TableDestOptions.h"
 #include "log/Log.h"
@@ -175,8 +179,9 @@ void TConvertSessionExecutor::Convert() {
   Output("Start Convert");
   for (const auto& note : session.SourceSetOptions().ScanNotes()) Output(note);
   TWarningRelay warnings(outputer_);
+  const size_t first = PrepareResume();
   size_t attempted = 0;
-  for (size_t index = 0; index < itemCount_ && !Stopped; ++index) {
+  for (size_t index = first; index < itemCount_ && !Stopped; ++index) {
     ++attempted;
     std::string itemName;
     try {
@@ -204,6 +209,7 @@ void TConvertSessionExecutor::Convert() {
     }
     converter_.Status().ConvertedRows = 0;
     converter_.Status().ErrorRows = 0;
+    converter_.SetResumeItem(static_cast<int64_t>(index), ResumeRun.Resume && index == first);
     if (session.ItemNeedsData()) {
       try {
         converter_.Execute();
@@ -222,6 +228,9 @@ void TConvertSessionExecutor::Convert() {
         r.Converted = converter_.Status().ConvertedRows;
         r.Rejected = converter_.Status().ErrorRows;
         ItemDone(std::move(r));
+        // The table holds the stopped run's rows: nothing after them may go in
+        // before they are continued.
+        if (converter_.ResumeRefused()) break;
         continue;
       }
     }
@@ -259,6 +268,7 @@ void TConvertSessionExecutor::Convert() {
         r.Update = table->TableOptions.LoadType == "Update";
       r.Elapsed = st.EndTick - st.StartTick;
       r.Notes = converter_.Notes();
+      if (converter_.Stopped || converter_.Faulted()) r.ResumeLine = converter_.CheckpointRecords();
     }
     ItemDone(std::move(r));
   }
@@ -298,7 +308,9 @@ void TConvertSessionExecutor::FinishOpenTarget() {
   std::string error;
   int64_t lost = 0;
   try {
+    converter_.SetFinishing(!Stopped && !converter_.ResumeRefused());
     dest.DataWriter->AfterWork();
+    converter_.SetFinishing(false);
     return;
   } catch (const ETargetFault& fault) {
     error = fault.what();
@@ -306,6 +318,7 @@ void TConvertSessionExecutor::FinishOpenTarget() {
   } catch (const std::exception& e) {
     error = e.what();
   }
+  converter_.SetFinishing(false);
   if (lost > 0) {
     error += "\r\n" + std::to_string(lost) +
              " rows written since the last commit are not saved: the database undid their transaction.";
@@ -324,6 +337,55 @@ void TConvertSessionExecutor::Stop() {
   Stopped = true;
   converter_.Stopped = true;
   if (outputer_) outputer_->Output("Stopped");
+}
+
+// The checkpoint a resumed run goes on from, and the item it is in; a run
+// without one starts with the first item. A session whose import finished (or
+// never committed a row) has none: it is refused, as nothing could run.
+size_t TConvertSessionExecutor::PrepareResume() {
+  TConvertSession& session = *convertSession_;
+  if (ResumeRun.Session.empty()) ResumeRun.Session = ResumeSessionKey(session);
+  // A run in one transaction keeps nothing when it is killed: nothing to resume.
+  const bool commits = EffectiveCommitCount(1) != 0;
+  converter_.SetResumeRun(ResumeRun.Resume || (ResumeRun.Resumable && commits) ? &ResumeRun : nullptr);
+  if (!ResumeRun.Resume) return 0;
+  ResumeRun.Resumable = true;
+  TDBObjectFactory* target = DestDBObjectFactory();
+  bool found = false;
+  if (target && target->Connection().Connected()) {
+    TResumeStore store(target->Connection());
+    found = store.Load(ResumeRun.Session, ResumeRun.Checkpoint);
+  }
+  if (!found) {
+    refused_ = true;
+    throw EError("nothing to resume: the database holds no stopped import of " + ResumeRun.Session +
+                 " (it finished, or stopped before its first commit)");
+  }
+  const TResumeCheckpoint& c = ResumeRun.Checkpoint;
+  auto itemIs = [&](size_t index) {
+    try {
+      session.ConfigOne(index);
+      return SameFile(session.SourceSetOptions().SourceOptions().SourceName(), c.Item);
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  size_t index = static_cast<size_t>(c.ItemIndex);
+  if (c.ItemIndex < 0 || index >= itemCount_ || !itemIs(index)) {
+    index = itemCount_;
+    for (size_t i = 0; i < itemCount_; ++i)
+      if (itemIs(i)) {
+        index = i;
+        break;
+      }
+  }
+  if (index >= itemCount_) {
+    refused_ = true;
+    throw EError("cannot resume: the file " + c.Item + " the stopped run was reading is not among the session's files");
+  }
+  Output("Resuming the stopped import at " + c.Item + (c.Offset >= 0 ? ", after line " + GroupedNumber(c.Records) : std::string()) +
+         (index > 0 ? " (" + std::to_string(index) + " files before it were imported by the stopped run)" : std::string()));
+  return index;
 }
 
 }  // namespace tabulon

@@ -48,6 +48,8 @@ struct TItemResult {
   std::string NoKeyLines;
   double Elapsed = 0;  // milliseconds
   TGridDataConverter::TItemNotes Notes;
+  // A stopped item that a later run can resume: the line its last commit ended at.
+  int64_t ResumeLine = 0;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -62,6 +64,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void SetBatchOutputer(TBatchOutputer* outputer) { batch_ = outputer; }
 
   bool Stopped = false;
+  // Resuming: whether the run writes checkpoints, and whether it goes on from the
+  // one the target database holds for the session (Session: its name there; empty:
+  // the session's own, see ResumeSessionKey). Set before Execute.
+  TResumeRun ResumeRun;
   int64_t TotalConverted() const { return totalConverted_; }
   // Items that failed or converted only partly.
   const std::vector<std::string>& FailedItems() const { return failed_; }
@@ -90,6 +96,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void WriteRecentCopy();
   void ItemDone(TItemResult result);
   void FinishOpenTarget();
+  // Loads the checkpoint of a resumed run; answers the index of the first item to run.
+  size_t PrepareResume();
 
   TConvertSession* convertSession_ = nullptr;
   TConvertOutputer* convertOutputer_ = nullptr;

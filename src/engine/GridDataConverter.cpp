@@ -12,6 +12,7 @@
 
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/DestOptions.h"
+#include "dbtarget/ResumeStore.h"
 #include "engine/MessagePump.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
@@ -19,6 +20,8 @@
 #include "session/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
 #include "textsource/DataReader.h"
+#include "textsource/FileReader.h"
+#include "textsource/FilterDataReader.h"
 #include "textsource/SourceOptions.h"
 
 namespace tabulon {
@@ -137,6 +140,8 @@ struct TGridDataConverter::TAheadRow {
   int64_t PositionNumber = 0;
   std::string Position;  // or its PositionText, when it has no parts
   TReadNotes Read;       // and its ReadNotes
+  TResumePlace Place;    // and where the record ends (when the run keeps track)
+  bool PlaceKnown = false;
   TLogCapture Before;    // lines logged while the reader moved to the record
   TLogCapture Logs;      // lines logged while its values were read and converted
   std::vector<std::string> Texts;
@@ -258,6 +263,7 @@ class TGridDataConverter::TReadAhead {
             row.Position = reader->PositionText();
           }
           row.Read = reader->ReadNotes();
+          if (owner_.tracking_) row.PlaceKnown = reader->ResumePlace(row.Place);
           if (row.Kind != TAheadRow::rkRow) {
             last = true;
             break;
@@ -354,6 +360,7 @@ void TGridDataConverter::Init() {
                   static_cast<int>(item_->SourceOptions->OriginColumnCount()));
     throw EError(buf);
   }
+  PrepareResume();
   InitStep("BadFileCreator.StartCreate");
   badFile_->StartCreate();
   columnCount_ = reader_->ColumnCount();
@@ -364,15 +371,43 @@ void TGridDataConverter::StartConvert() {
   lostWritten_ = 0;
   firstUnsaved_.clear();
   TIterativeConverter::StartConvert();
+  const TResumeCheckpoint* from = continues_ && resumeRun_ ? &resumeRun_->Checkpoint : nullptr;
+  if (from) {
+    // The counts go on from the stopped run's, so that the item's report speaks
+    // of the whole import.
+    written_ = from->Stored;
+    status_.ErrorRows = from->Rejected;
+    status_.NotSavedRows = from->NotSaved;
+    status_.SkippedRows = from->Skipped;
+    status_.NoKeyRows = from->NoKey;
+    status_.ConvertedRows = written_;
+  }
   TLogger& log = TLog::Global();
   try {
     TDestOptions* dest = item_->DestOptions;
     if (!(dest->SharedTarget && dest->SharedTargetOpen)) {
       log.Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+      writer_->SetCommitHook(tracking_ ? std::function<void()>([this] { WriteCheckpoint(); }) : nullptr);
+      // The rows the stopped run committed stay, also in replace mode.
+      writer_->SetContinuing(from != nullptr);
       writer_->BeforeWork();
+      writer_->SetContinuing(false);
       dest->SharedTargetOpen = dest->SharedTarget;
     }
     writer_->ForgetDatesKeptAsWritten();
+    if (from && from->Offset >= 0) {
+      TResumePlace place;
+      place.Records = from->Records;
+      place.Lines = from->Lines;
+      place.Offset = from->Offset;
+      if (!reader_->ResumeAt(place))
+        throw EError("The source " + from->Item + " cannot be read on from where the stopped run ended.");
+      donePlace_ = place;
+      donePlaceKnown_ = true;
+      TLog::Global().Info("Resuming " + from->Item + " after line " + std::to_string(from->Records) + " (byte " +
+                          std::to_string(from->Offset) + "): " + std::to_string(from->Stored) + " rows stored, " +
+                          std::to_string(from->Rejected) + " rejected before");
+    }
     log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     // Also when the estimate says 0: it may be low, and a row window skips here.
     if (!reader_->NoRecordCount()) reader_->GotoIndex(1);
@@ -408,7 +443,10 @@ void TGridDataConverter::EndConvert() {
     if (!(dest->SharedTarget && !dest->LastItem) || Stopped) {
       TLog::Global().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
       dest->SharedTargetOpen = false;
+      // An import that ends as it should leaves nothing to resume.
+      finishing_ = !Stopped && !faulted_;
       writer_->AfterWork();
+      finishing_ = false;
     }
     TLog::Global().Debug("TGridDataConverter.EndConvert Done");
   } catch (const ETargetFault& fault) {
@@ -458,6 +496,8 @@ void TGridDataConverter::RunLoop() {
     if (!aheadWord_) aheadPosition_.swap(row.Position);
     aheadRead_ = row.Read;
     aheadRow_ = &row;
+    rowPlace_ = row.Place;
+    rowPlaceKnown_ = row.PlaceKnown;
   };
   std::vector<TConvertedRow> group;
   size_t oneByOne = 0;  // rows of a refused group still to write one by one
@@ -488,14 +528,20 @@ void TGridDataConverter::RunLoop() {
       if (group.size() == count) {
         const bool firstUnsaved = writer_->UnsavedRows() == 0;
         bool written = false;
+        // A commit after the group's last row says the import stands after it.
+        TAheadRow& last = ahead.Ahead(count - 2);
+        writingPlace_ = last.Place;
+        inFlight_ = static_cast<int64_t>(count);
         try {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
         } catch (const ETargetFault& fault) {
+          inFlight_ = 0;
           TargetFault(fault, true);
           break;
         } catch (const std::exception& e) {
           TLog::Global().Debug(std::string("TGridDataConverter.ConvertOneRecord DataWriter.WriteGroup ") + e.what());
         }
+        inFlight_ = 0;
         if (written) {
           if (firstUnsaved) firstUnsaved_ = Position();
           for (size_t k = 0;; ++k) {
@@ -505,6 +551,8 @@ void TGridDataConverter::RunLoop() {
             if (k + 1 == count) break;
             takePlace(ahead.NextRow());
           }
+          donePlace_ = rowPlace_;
+          donePlaceKnown_ = rowPlaceKnown_;
           step_ = "HasNext";
           continue;
         }
@@ -512,6 +560,8 @@ void TGridDataConverter::RunLoop() {
       }
     }
     ConvertAheadRow(row);
+    donePlace_ = rowPlace_;
+    donePlaceKnown_ = rowPlaceKnown_;
     if (!AfterRow()) break;
     step_ = "Next";
     ++dataIndex_;
@@ -685,6 +735,13 @@ void TGridDataConverter::ReadError(const std::string& error) {
 }
 
 void TGridDataConverter::ConvertOneRecord() {
+  if (tracking_) rowPlaceKnown_ = reader_->ResumePlace(rowPlace_);
+  ConvertRecord();
+  donePlace_ = rowPlace_;
+  donePlaceKnown_ = rowPlaceKnown_;
+}
+
+void TGridDataConverter::ConvertRecord() {
   TLogger& log = TLog::Global();
   writer_->BeginRecord();
   for (int i = 0; i < columnCount_; ++i) {
@@ -710,6 +767,13 @@ void TGridDataConverter::ConvertOneRecord() {
 
 void TGridDataConverter::WriteRecord() {
   TLogger& log = TLog::Global();
+  writingPlace_ = rowPlace_;
+  inFlight_ = 1;
+  // However Write ends, no row is on its way afterwards.
+  struct TLanded {
+    int64_t& n;
+    ~TLanded() { n = 0; }
+  } landed{inFlight_};
   try {
     writer_->Write();
     ++written_;
@@ -813,6 +877,98 @@ void TGridDataConverter::WriteError(const std::string& error) {
     WriteRejectedRow();
   writer_->ForgetRecordDates();
   RowError(description, error);
+}
+
+// ---- Resuming ----------------------------------------------------------------
+
+namespace {
+// The file under the reader's wrappers, or null.
+const TFileReader* FileReaderOf(const TDataReader* reader) {
+  while (reader) {
+    if (auto* file = dynamic_cast<const TFileReader*>(reader)) return file;
+    auto* filter = dynamic_cast<const TFilterDataReader*>(reader);
+    reader = filter ? filter->Inner() : nullptr;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void TGridDataConverter::SetResumeRun(TResumeRun* run) {
+  resumeRun_ = run;
+  store_.reset();
+  tracking_ = false;
+  continues_ = false;
+  finishing_ = false;
+  resumeRefused_ = false;
+  checkpointRecords_ = 0;
+  donePlaceKnown_ = false;
+}
+
+void TGridDataConverter::PrepareResume() {
+  checkpointRecords_ = 0;
+  donePlaceKnown_ = false;
+  rowPlaceKnown_ = false;
+  inFlight_ = 0;
+  resumeRefused_ = false;
+  tracking_ = false;
+  const TFileReader* file = FileReaderOf(reader_);
+  if (!resumeRun_ || !resumeRun_->Resumable || !file) {
+    if (continues_) throw EError("This source cannot be resumed.");
+    return;
+  }
+  TFileIdentity id = ReadFileIdentity(file->FileName());
+  itemMark_ = TResumeCheckpoint();
+  itemMark_.Session = resumeRun_->Session;
+  itemMark_.ItemIndex = itemIndex_;
+  itemMark_.Item = file->FileName();
+  itemMark_.ItemSize = id.Size;
+  itemMark_.ItemTime = id.Time;
+  itemMark_.ItemHash = id.Hash;
+  tracking_ = true;
+  if (!continues_) return;
+  const TResumeCheckpoint& from = resumeRun_->Checkpoint;
+  std::string change = IdentityChange(from, id);
+  if (!change.empty()) {
+    resumeRefused_ = true;
+    throw EError("The file " + file->FileName() + " is not the one the stopped run read: " + change +
+                 ". It is not resumed (run the session without resume=1 to import it from the start).");
+  }
+  badFile_->ContinueAt(from.BadFile, from.BadFileSize);
+}
+
+// On the writing thread, inside the transaction that is about to commit: the
+// rows written so far and the rejected rows before them are what it keeps.
+void TGridDataConverter::WriteCheckpoint() {
+  if (!resumeRun_ || !writer_ || (!tracking_ && !finishing_)) return;
+  TUniConnection* connection = writer_->HookConnection();
+  if (!connection) return;
+  if (!store_) store_ = std::make_shared<TResumeStore>(*connection);
+  if (finishing_) {
+    store_->Remove(resumeRun_->Session);
+    checkpointRecords_ = 0;
+    return;
+  }
+  TResumeCheckpoint c = itemMark_;
+  const bool writing = inFlight_ > 0;
+  const TResumePlace& place = writing ? writingPlace_ : donePlace_;
+  if (writing || donePlaceKnown_) {
+    c.Records = place.Records;
+    c.Lines = place.Lines;
+    c.Offset = place.Offset;
+  } else {
+    c.Offset = -1;  // no row of the item done yet: it starts from its beginning
+  }
+  c.Stored = (written_ > lostWritten_ ? written_ - lostWritten_ : 0) + inFlight_;
+  c.Rejected = status_.ErrorRows;
+  c.NotSaved = status_.NotSavedRows;
+  c.Skipped = status_.SkippedRows;
+  c.NoKey = status_.NoKeyRows;
+  if (badFile_) {
+    c.BadFile = badFile_->FileName;
+    c.BadFileSize = badFile_->FlushedSize();
+  }
+  store_->Save(c);
+  checkpointRecords_ = c.Offset >= 0 ? c.Records : 0;
 }
 
 }  // namespace tabulon

@@ -28,6 +28,7 @@
 #include "dbtarget/DataWriter.h"
 #include "platform/CacheLine.h"
 #include "engine/ConvertStatus.h"
+#include "engine/ResumeRun.h"
 #include "textsource/DataReader.h"
 
 namespace tabulon {
@@ -121,6 +122,23 @@ class TGridDataConverter : public TIterativeConverter {
   void SetConvertItem(TConvertItem* item) { item_ = item; }
   TConvertItem* ConvertItem() const { return item_; }
 
+  // Resuming (see ResumeRun.h). The run's settings (not owned; null: no
+  // checkpoints), set before the first item; the store goes with the run.
+  void SetResumeRun(TResumeRun* run);
+  // The item about to run: its index in the session, and whether it goes on from
+  // the run's checkpoint.
+  void SetResumeItem(int64_t index, bool continues) {
+    itemIndex_ = index;
+    continues_ = continues;
+  }
+  // The commit about to come ends the session's import: it removes the checkpoint
+  // rather than writing one.
+  void SetFinishing(bool value) { finishing_ = value; }
+  // The records read up to the last checkpoint this item wrote (0: none).
+  int64_t CheckpointRecords() const { return checkpointRecords_; }
+  // The item was refused: its file is not the one the checkpoint was written for.
+  bool ResumeRefused() const { return resumeRefused_; }
+
   void Init() override;
   void StartConvert() override;
   void EndConvert() override;
@@ -143,6 +161,12 @@ class TGridDataConverter : public TIterativeConverter {
   friend class TReadAhead;
 
   void ReadError(const std::string& error);
+  void ConvertRecord();
+  // Writes the checkpoint in the transaction about to commit (the writer's hook).
+  void WriteCheckpoint();
+  // Before the item's rows: the file's identity, checked against the checkpoint
+  // when the item goes on from it.
+  void PrepareResume();
   void TargetFault(const ETargetFault& fault, bool inLoop);
   void NotStored(const ERowNotStored& skipped);
   void SetValueError(int column, const std::string& value, const std::string& error);
@@ -183,6 +207,22 @@ class TGridDataConverter : public TIterativeConverter {
   bool noRowCount_ = false;
   std::vector<std::string> names_;  // the column names, taken before reading ahead starts
   TReadNotes aheadRead_;  // the reader's notes at that row
+
+  // Resuming: where the rows end in the source. Each row carries its place; the
+  // one being written (writingPlace_, inFlight_ rows of it) or, between rows, the
+  // last one done is where a commit's checkpoint says the import stands.
+  TResumeRun* resumeRun_ = nullptr;
+  std::shared_ptr<TResumeStore> store_;  // shared: an executor may be handed on whole
+  bool tracking_ = false;  // places are taken (checkpoints are written)
+  int64_t itemIndex_ = 0;
+  bool continues_ = false;
+  bool finishing_ = false;
+  bool resumeRefused_ = false;
+  TResumeCheckpoint itemMark_;  // the item's part of every checkpoint
+  TResumePlace rowPlace_, writingPlace_, donePlace_;
+  bool rowPlaceKnown_ = false, donePlaceKnown_ = false;
+  int64_t inFlight_ = 0;
+  int64_t checkpointRecords_ = 0;
 };
 
 }  // namespace tabulon

@@ -1,5 +1,10 @@
 #include "session/BadFileCreator.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "log/Log.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Errors.h"
@@ -13,6 +18,7 @@ TBadFileCreator::TBadFileCreator() { writer_.EncodingName = "UTF-8 + BOM"; }
 
 void TBadFileCreator::Init(TDataReader* reader) {
   reader_ = reader;
+  continueSize_ = 0;
   FileName = reader->BadFileName();
   writer_.Delimiter = ",";
   writer_.Quote = "\"";
@@ -28,6 +34,19 @@ void TBadFileCreator::Init(TDataReader* reader) {
 // file is made: it would only be moved aside as an empty ".bak".
 void TBadFileCreator::Open() {
   hasRows_ = false;
+  if (continueSize_ > 0) {
+    try {
+      writer_.SetFileName(FileName);
+      writer_.OpenToAppend(continueSize_);
+      isOpen_ = true;
+      hasRows_ = true;
+      return;
+    } catch (const std::exception& e) {
+      // Not there any more: the rows from here on go to a new file.
+      TLog::Global().Log(llWarn, std::string("The rejected-rows file cannot be continued: ") + e.what());
+      continueSize_ = 0;
+    }
+  }
   try {
     try {
       writer_.SetFileName(FileName);
@@ -99,6 +118,28 @@ void TBadFileCreator::EndCreate() {
       // nothing to clean up, or not ours to remove
     }
   }
+}
+
+}  // namespace tabulon
+
+namespace tabulon {
+
+void TBadFileCreator::ContinueAt(const std::string& fileName, int64_t size) {
+  continueSize_ = size > 0 ? size : 0;
+  if (continueSize_ == 0) return;
+  if (!fileName.empty()) FileName = fileName;
+  // Rows the stopped run rejected after its last commit come again: they go now,
+  // also when no further row is rejected.
+  if (::truncate(FileName.c_str(), static_cast<off_t>(continueSize_)) != 0)
+    TLog::Global().Debug("Cannot cut the rejected-rows file " + FileName + " back: " + ErrnoText(errno));
+}
+
+int64_t TBadFileCreator::FlushedSize() {
+  if (isOpen_) return writer_.Flush();
+  if (!hasRows_) return 0;
+  // Closed with its rows (the item ended before a later one's commit).
+  struct stat st{};
+  return ::stat(FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : continueSize_;
 }
 
 }  // namespace tabulon

@@ -23,7 +23,7 @@ class TBadFileCreator {
 
   // Once per item, after the reader is opened.
   void Init(TDataReader* reader);
-  void StartCreate() { hasRows_ = false; }
+  void StartCreate() { hasRows_ = continueSize_ > 0; }
   void WriteCurrentRow();
   // The same for a row whose values were read earlier: the first `count` of
   // `values`; when count is short of the columns, reading value `count` failed
@@ -33,6 +33,14 @@ class TBadFileCreator {
   void WriteText(const std::string& text);
   // Closes the file; removes it when the item rejected no row.
   void EndCreate();
+  // A run that goes on where an earlier one stopped: the rows go on in `fileName`
+  // after its first `size` bytes (what follows them was rejected after the
+  // earlier run's last commit and is cut off). Size 0: the file is made anew as
+  // usual. Between Init and StartCreate.
+  void ContinueAt(const std::string& fileName, int64_t size);
+  // Hands the rows written so far to the system; answers the file's size (0 while
+  // the item rejected no row).
+  int64_t FlushedSize();
 
  private:
   void Open();
@@ -40,6 +48,7 @@ class TBadFileCreator {
   int columnCount_ = 0;
   bool isOpen_ = false;
   bool hasRows_ = false;
+  int64_t continueSize_ = 0;
   TTxtWriter writer_;
 };
 

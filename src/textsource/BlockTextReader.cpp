@@ -347,9 +347,53 @@ std::string TBlockTextReader::GuessWithoutMark() const {
   return IsStrictUtf8(head) ? kEncodingUtf8 : kEncodingAnsi;
 }
 
-void TBlockTextReader::SetStartPosition(int64_t position) {
+void TBlockTextReader::SetStartPosition(int64_t position, int64_t lineNo) {
   startPosition_ = std::clamp<int64_t>(position, 0, fileSize_);
+  startLineNo_ = lineNo < 0 ? 0 : lineNo;
   Reset();
+}
+
+int64_t TBlockTextReader::LineEndOffset() const {
+  if (linePos_ >= text_.size()) return textRawEnd_;
+  if (inPlace_) return textRawStart_ + static_cast<int64_t>(linePos_);
+  MapLines();
+  return textRawStart_ + static_cast<int64_t>(mapPos_);
+}
+
+int64_t TBlockTextReader::LineStartOffset() const {
+  if (blockLines_ == 0) return textRawStart_;
+  if (inPlace_) return textRawStart_ + static_cast<int64_t>(lineStartPos_);
+  MapLines();
+  return textRawStart_ + static_cast<int64_t>(mapPrev_);
+}
+
+// Counts the raw bytes' lines of the block up to the current one; each call goes
+// on from where the last one stopped, so a block is scanned once in all.
+void TBlockTextReader::MapLines() const {
+  const char* raw = WindowData() + (textRawStart_ - winStart_);
+  const size_t n = static_cast<size_t>(textRawEnd_ - textRawStart_);
+  const bool wide = decoder_ == TDecoder::Utf16LE || decoder_ == TDecoder::Utf16BE;
+  const size_t hi = decoder_ == TDecoder::Utf16LE ? 1 : 0;
+  auto unitIs = [&](size_t k, char c) { return k + 1 < n && raw[k + hi] == 0 && raw[k + 1 - hi] == c; };
+  while (mapLines_ < blockLines_ && mapPos_ < n) {
+    mapPrev_ = mapPos_;
+    size_t k = mapPos_;
+    if (!wide) {
+      k = static_cast<size_t>(FindBreak(raw + k, raw + n) - raw);
+      if (k < n) k += (raw[k] == '\r' && k + 1 < n && raw[k + 1] == '\n') ? 2 : 1;
+    } else {
+      while (k + 1 < n && !unitIs(k, '\n') && !unitIs(k, '\r')) k += 2;
+      if (k + 1 < n) {
+        const bool cr = unitIs(k, '\r');
+        k += 2;
+        if (cr && unitIs(k, '\n')) k += 2;
+      } else {
+        k = n;
+      }
+    }
+    mapPos_ = k;
+    ++mapLines_;
+  }
 }
 
 void TBlockTextReader::Reset() {
@@ -363,6 +407,27 @@ void TBlockTextReader::Reset() {
   }
   consumed_ = 0;
   pendingCr_ = false;
+  // Reading that goes on after a line whose CR ended just before the start
+  // position: an LF there belongs to that line.
+  if (startPosition_ > 0 && (file_ || memory_)) {
+    const bool wide = decoder_ == TDecoder::Utf16LE || decoder_ == TDecoder::Utf16BE;
+    const int64_t unit = wide ? 2 : 1;
+    char u[2] = {0, 0};
+    if (startPosition_ >= unit) {
+      if (memory_)
+        std::memcpy(u, memory_->Bytes().data() + startPosition_ - unit, static_cast<size_t>(unit));
+      else
+        file_->ReadAt(startPosition_ - unit, u, static_cast<size_t>(unit));
+      const size_t hi = decoder_ == TDecoder::Utf16LE ? 1 : 0;
+      pendingCr_ = wide ? (u[hi] == 0 && u[1 - hi] == '\r') : u[0] == '\r';
+    }
+  }
+  textRawStart_ = textRawEnd_ = startPosition_;
+  inPlace_ = true;
+  blockLines_ = 0;
+  lineStartPos_ = 0;
+  mapLines_ = 0;
+  mapPos_ = mapPrev_ = 0;
   lastBreak_ = breakBefore_ = {};
   cutCharacter_ = false;
   firstFill_ = true;
@@ -372,7 +437,7 @@ void TBlockTextReader::Reset() {
   currentLine_.clear();
   lineView_ = {};
   lineCopied_ = true;
-  lineNo_ = 0;
+  lineNo_ = startLineNo_;
   fallbackLine_ = 0;
   if (winLen_ == 0 && rawSize_ > 4 * limits_.BlockSize) {  // left from a very long line
     raw_.reset();
@@ -525,6 +590,12 @@ void TBlockTextReader::FillBlock() {
     endsAtBreak = true;
     DecodeBlock(std::string_view(data + skip, cut - skip), winStart_ + static_cast<int64_t>(skip));
   }
+  textRawStart_ = winStart_ + static_cast<int64_t>(skip);
+  textRawEnd_ = winStart_ + static_cast<int64_t>(cut > skip ? cut : skip);
+  blockLines_ = 0;
+  lineStartPos_ = 0;
+  mapLines_ = 0;
+  mapPos_ = mapPrev_ = 0;
   if (firstFill_ && text_.substr(0, 3) == kUtf8Mark) {
     // The mark is no character of the first line; a mark alone is one empty line.
     linePos_ = 3;
@@ -546,6 +617,7 @@ std::string_view TBlockTextReader::DropNulPadding(std::string_view raw, int64_t 
 }
 
 void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
+  inPlace_ = false;
   switch (decoder_) {
     case TDecoder::Utf16LE:
     case TDecoder::Utf16BE: {
@@ -569,6 +641,7 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
       raw = DropNulPadding(raw, rawOffset);
       if (IsStrictUtf8(raw)) {
         text_ = raw;
+        inPlace_ = true;
         return;
       }
       DecodeMixed(raw);
@@ -577,6 +650,7 @@ void TBlockTextReader::DecodeBlock(std::string_view raw, int64_t rawOffset) {
       raw = DropNulPadding(raw, rawOffset);
       if (ansiKeepsAscii_ && IsAscii(raw)) {
         text_ = raw;
+        inPlace_ = true;
         return;
       }
       break;
@@ -678,6 +752,8 @@ void TBlockTextReader::ReadLine() {
     const char* base = text_.data();
     const char* end = base + text_.size();
     const char* p = base + linePos_;
+    lineStartPos_ = linePos_;
+    ++blockLines_;
     const char* q = FindBreak(p, end);
     lineView_ = std::string_view(p, static_cast<size_t>(q - p));
     lineCopied_ = false;

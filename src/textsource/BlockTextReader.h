@@ -85,9 +85,19 @@ class TBlockTextReader {
   const std::string& EncodingName() const { return encodingName_; }
 
   // Byte offset where reading begins and where Reset returns (clamped to the file);
-  // reading starts again there.
-  void SetStartPosition(int64_t position);
+  // reading starts again there. `lineNo` is the number of lines taken as read
+  // before it (LineNo counts on from there), for a reading that continues where an
+  // earlier one ended (see LineEndOffset).
+  void SetStartPosition(int64_t position, int64_t lineNo = 0);
   int64_t StartPosition() const { return startPosition_; }
+
+  // The byte offset just after the current line and its break: where a reading
+  // that stopped after this line goes on (SetStartPosition). A break cut between
+  // two blocks (CR | LF) may leave its LF after the offset; reading from there
+  // skips it. The file's size once past its last line.
+  int64_t LineEndOffset() const;
+  // The byte offset where the current line begins (the end of the one before).
+  int64_t LineStartOffset() const;
 
   // Back to the start position: the next ReadLine delivers the first line again.
   void Reset();
@@ -192,6 +202,21 @@ class TBlockTextReader {
   static constexpr int64_t kUnknownSize = INT64_MAX;
   int64_t fileSize_ = 0;
   int64_t startPosition_ = 0;
+  int64_t startLineNo_ = 0;
+
+  // Where the block's text lies in the file: [textRawStart_, textRawEnd_). When it
+  // is the raw bytes themselves (inPlace_), a text offset is a file offset too;
+  // otherwise the raw line breaks are counted up to the line asked about (the
+  // decoded text has exactly the raw bytes' breaks).
+  int64_t textRawStart_ = 0;
+  int64_t textRawEnd_ = 0;
+  bool inPlace_ = false;
+  int64_t blockLines_ = 0;         // lines delivered from the block's text
+  size_t lineStartPos_ = 0;        // where the current line begins in text_
+  mutable int64_t mapLines_ = 0;   // raw lines of the block mapped so far
+  mutable size_t mapPos_ = 0;      // and the raw offset (from textRawStart_) after them
+  mutable size_t mapPrev_ = 0;     // the raw offset after the line before those
+  void MapLines() const;
 
   // The window: bytes from file offset winStart_, winLen_ of them; the first
   // consumed_ belong to the block whose lines are being delivered.

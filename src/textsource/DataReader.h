@@ -23,6 +23,15 @@ struct TReadNotes {
   bool CutCharacter = false;       // the file ends inside a character: the last value was cut
 };
 
+// Where a record ends in its source, for a reading that goes on after it: the
+// records read up to it (as the reader's PositionParts counts them), the source's
+// lines up to it, and the byte offset just after it (-1: the source cannot tell).
+struct TResumePlace {
+  int64_t Records = 0;
+  int64_t Lines = 0;
+  int64_t Offset = -1;
+};
+
 class TDataReader : public TObject {
  public:
   // 1-based index of the current record (0 before the first).
@@ -69,6 +78,19 @@ class TDataReader : public TObject {
   virtual TReadNotes ReadNotes() const { return {}; }
   // The number of the source's last line, as PositionParts counts (0: unknown).
   virtual int64_t LastLineNumber() { return 0; }
+  // Where the current record ends (see TResumePlace); false when the reader cannot
+  // say (it then cannot go on from there either).
+  virtual bool ResumePlace(TResumePlace& place) const {
+    (void)place;
+    return false;
+  }
+  // Once open, makes the next positioning (GotoIndex) go on after the record `place`
+  // names instead of from the start: by the byte offset, without reading what lies
+  // before it. False when the reader cannot.
+  virtual bool ResumeAt(const TResumePlace& place) {
+    (void)place;
+    return false;
+  }
 
  protected:
   static const std::string& EmptyText();

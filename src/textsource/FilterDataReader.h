@@ -33,6 +33,8 @@ class TFilterDataReader : public TDataReader {
   std::string BadFileName() const override { return inner_->BadFileName(); }
   TReadNotes ReadNotes() const override { return inner_->ReadNotes(); }
   int64_t LastLineNumber() override { return inner_->LastLineNumber(); }
+  bool ResumePlace(TResumePlace& place) const override { return inner_->ResumePlace(place); }
+  bool ResumeAt(const TResumePlace& place) override { return inner_->ResumeAt(place); }
 
  protected:
   TDataReader* inner_;

@@ -24,9 +24,14 @@ TTxtReader::TTxtReader() : dateDetector_(std::make_unique<TDateFormatDetector>()
 TTxtReader::~TTxtReader() = default;
 
 void TTxtReader::Restart() {
-  lines_->Reset();
-  for (int64_t i = 1; i < startRow_ && lines_->HasMoreLines(); ++i) lines_->ReadLine();
-  recordsRead_ = 0;
+  if (resume_.Offset >= 0) {
+    // The header and the lines before the start row were read before the place.
+    lines_->SetStartPosition(resume_.Offset, resume_.Lines);
+  } else {
+    lines_->Reset();
+    for (int64_t i = 1; i < startRow_ && lines_->HasMoreLines(); ++i) lines_->ReadLine();
+  }
+  recordsRead_ = resume_.Offset >= 0 ? resume_.Records : 0;
   paddedRows_ = 0;
   extraValueRows_ = 0;
   joinedRecords_ = 0;
@@ -39,6 +44,7 @@ void TTxtReader::Restart() {
 }
 
 void TTxtReader::Open() {
+  resume_ = TResumePlace();
   lines_ = std::make_unique<TBlockTextReader>();
   lines_->Open(fileName_);
   if (lineCount_ >= 0 || !CountsLines())
@@ -86,6 +92,7 @@ void TTxtReader::OpenFirst(int count) {
 
 void TTxtReader::Close() {
   lines_.reset();
+  resume_ = TResumePlace();
   columnCountOption_ = 0;
 }
 
@@ -226,6 +233,7 @@ bool TTxtReader::ReadRecord() {
       if (values_.size() > width) {
         pending_.assign(line);
         hasPending_ = true;
+        pendingOffset_ = lines_->LineStartOffset();
         recordText_.resize(before);
         split(recordText_);
         pad();
@@ -308,6 +316,21 @@ void TTxtReader::NoteUnclosedQuote(int64_t line, int64_t lines) {
 std::string TTxtReader::UnclosedQuoteText(int64_t line, int64_t lines) {
   return "line " + std::to_string(line) + ": a quoted value is not closed before the end of the file; " +
          std::to_string(lines) + (lines == 1 ? " line was" : " lines were") + " read into it";
+}
+
+// A line given back ends the record before it: the record ends where it begins.
+bool TTxtReader::ResumePlace(TResumePlace& place) const {
+  if (!lines_) return false;
+  place.Records = recordsRead_;
+  place.Lines = lines_->LineNo() - (hasPending_ ? 1 : 0);
+  place.Offset = hasPending_ ? pendingOffset_ : lines_->LineEndOffset();
+  return true;
+}
+
+bool TTxtReader::ResumeAt(const TResumePlace& place) {
+  if (!lines_ || place.Offset < 0 || place.Offset > lines_->FileSize()) return false;
+  resume_ = place;
+  return true;
 }
 
 int64_t TTxtReader::GotoIndex(int64_t index) {

@@ -65,6 +65,8 @@ class TTxtReader : public TFileReader {
   void Next() override;
   // Physical lines less the skipped ones and the header: an upper estimate.
   int64_t RecordCount() override;
+  bool ResumePlace(TResumePlace& place) const override;
+  bool ResumeAt(const TResumePlace& place) override;
 
  private:
   void Restart();
@@ -99,6 +101,8 @@ class TTxtReader : public TFileReader {
   bool warnedCut_ = false;
   std::string pending_;  // a line given back: it begins the next record
   bool hasPending_ = false;
+  int64_t pendingOffset_ = 0;  // where that line begins in the file
+  TResumePlace resume_;        // where the next Restart goes on (Offset -1: the start)
   bool end_ = false;
   bool brackets_ = false;  // replace the first "[" and "]" by the quote
   std::string quoteUtf8_;

@@ -214,8 +214,11 @@ class TConvertSessionExecuteController : public TDataConvertController {
   TConvertSession* Session() const { return session_; }
   void CreateView() override;
   // Checks the target connection, then runs the session; the executor's answer.
-  virtual bool RunConvert();
+  // With `resume`, the run goes on where the session's stopped run ended.
+  virtual bool RunConvert(bool resume = false);
   virtual void StopConvert();
+  // The target database holds a checkpoint of this session's stopped run.
+  bool CanResume() const;
   TProgressConvertOutputer& Outputer() { return *outputer_; }
   TConvertSessionExecutor& Executor() { return *executor_; }
 

@@ -89,7 +89,8 @@ class TConvertSessionViewConfiguration {
   TConvertSessionFormMapper& FormMapper() { return formMapper_; }
 
   void SaveAllOptions() { formMapper_.SaveSessionOptions(); }
-  void RunConvert() { execute_->RunConvert(); }
+  void RunConvert(bool resume = false) { execute_->RunConvert(resume); }
+  bool CanResume() const { return execute_->CanResume(); }
   void StopConvert() { execute_->StopConvert(); }
   void ViewResult() { destSet_->ViewResult(); }
   bool SaveSession() { return agent_->SaveSession(); }

@@ -50,6 +50,7 @@ void TConvertWizard::Build() {
   runPage_->OnSaveSession = [this](TConvertDlg*) { config_->SaveSession(); };
   runPage_->OnQueryClose = [this](TConvertDlg*) { return config_->AskSaveOnClose(); };
   runPage_->OnView = [this](TConvertDlg*) { config_->ViewResult(); };
+  runPage_->OnResume = [this](TConvertDlg*) { RunOnRunPage(true); };
 
   package_ = factory_.NewConvertUIPackage(type);
   AfterUIPackageCreated();
@@ -156,14 +157,19 @@ void TConvertWizard::SummaryNext(TWizardDlg* page) {
     ShowMessage(runPage_, QString::fromStdString(e.what()));
     return;
   }
+  RunOnRunPage(false);
+}
+
+void TConvertWizard::RunOnRunPage(bool resume) {
   runPage_->BeginConvert();
   try {
-    config_->RunConvert();
+    config_->RunConvert(resume);
   } catch (const std::exception& e) {
     TLog::Global().Error(std::string("Convert: ") + e.what());
     ShowMessage(runPage_, QString::fromStdString(e.what()));
   }
   runPage_->EndConvert();
+  runPage_->SetResumable(config_->CanResume());
   config_->ItemMapController().AfterConvert();
 }
 

@@ -78,6 +78,8 @@ class TConvertWizard {
   bool GoNext(TWizardDlg* page, const std::function<bool()>& gate);
   void ShowPage(TWizardDlg* page);
   void SummaryNext(TWizardDlg* page);
+  // Runs the session on the run page; with `resume`, from where its stopped run ended.
+  void RunOnRunPage(bool resume);
 
   std::unique_ptr<TConvertTypeOptions> convertType_;
   TConvertSessionUIFactory& factory_;

@@ -12,9 +12,12 @@
 #include "core/AppGlobals.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/ResumeStore.h"
+#include "dbtarget/UniConnection.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ConvertStatus.h"
 #include "engine/MessagePump.h"
+#include "engine/ResumeRun.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
@@ -244,7 +247,21 @@ void TConvertSessionExecuteController::CreateView() {
       [memo] { memo->clear(); });
 }
 
-bool TConvertSessionExecuteController::RunConvert() {
+bool TConvertSessionExecuteController::CanResume() const {
+  TDBObjectFactory* target = DestDBObjectFactory();
+  if (!session_ || !target || !target->Connection().Connected()) return false;
+  const std::string& key =
+      executor_->ResumeRun.Session.empty() ? ResumeSessionKey(*session_) : executor_->ResumeRun.Session;
+  try {
+    TResumeStore store(target->Connection());
+    TResumeCheckpoint checkpoint;
+    return store.Load(key, checkpoint);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TConvertSessionExecuteController::RunConvert(bool resume) {
   if (!session_) return false;
   QWidget* window = QApplication::activeWindow();
   for (TDBObjectFactory* f : {SourceDBObjectFactory(), DestDBObjectFactory()}) {
@@ -265,6 +282,11 @@ bool TConvertSessionExecuteController::RunConvert() {
   executor_->Stopped = false;
   executor_->Converter().Stopped = false;
   executor_->SetSession(session_);
+  // A resumed run keeps the name the stopped run's checkpoint was written under,
+  // even when the session has been saved to a file since.
+  if (!resume) executor_->ResumeRun.Session.clear();
+  executor_->ResumeRun.Resume = resume;
+  executor_->ResumeRun.Resumable = true;
   // The stop title says what the program is doing while a stopped run winds
   // down; once the run is over, every window is the program's again.
   const QString title = QApplication::applicationDisplayName();

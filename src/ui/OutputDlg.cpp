@@ -46,6 +46,9 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   };
   auto* btnStop = make("btnStop", tr("&Stop"));
   btnStop->setEnabled(false);
+  auto* btnResume = make("btnResume", tr("Res&ume"));
+  btnResume->setToolTip(tr("Go on where the stopped run ended: the rows it stored stay, the rest of the source follows"));
+  btnResume->hide();
   auto* btnSaveConfig = make("btnSaveConfig", tr("Save Sess&ion"));
   auto* btnView = make("btnView", tr("&View"));
   btnView->setEnabled(false);
@@ -54,6 +57,7 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   // After Back (which stays first): Stop, Save Session, View, and Close last.
   int at = buttons->indexOf(BackButton()) + 1;
   buttons->insertWidget(at++, btnStop);
+  buttons->insertWidget(at++, btnResume);
   buttons->insertSpacing(at++, 12);
   buttons->insertWidget(at++, btnSaveConfig);
   buttons->insertWidget(at++, btnView);
@@ -70,6 +74,9 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
     if (OnStop) OnStop(this);  // the run writes "Stopped" to the output itself
     findChild<QPushButton*>("btnClose")->setEnabled(true);
   });
+  connect(btnResume, &QPushButton::clicked, this, [this] {
+    if (OnResume) OnResume(this);
+  });
   connect(btnSaveConfig, &QPushButton::clicked, this, [this] {
     if (OnSaveSession) OnSaveSession(this);
   });
@@ -81,8 +88,11 @@ TConvertDlg::TConvertDlg(QWidget* parent) : TWizardDlg(parent) {
   });
 }
 
+void TConvertDlg::SetResumable(bool value) { findChild<QPushButton*>("btnResume")->setVisible(value); }
+
 void TConvertDlg::BeginConvert() {
   converting_ = true;
+  SetResumable(false);
   for (const char* name : {"btnClose", "btnSaveConfig", "btnView"}) findChild<QPushButton*>(name)->setEnabled(false);
   BackButton()->setEnabled(false);
   auto* stop = findChild<QPushButton*>("btnStop");

@@ -20,6 +20,9 @@ class TConvertDlg : public TWizardDlg {
   // Whether the page may close; closing is allowed when unset.
   std::function<bool(TConvertDlg*)> OnQueryClose;
   std::function<void(TConvertDlg*)> OnView;
+  std::function<void(TConvertDlg*)> OnResume;
+  // Shows Resume (hidden otherwise): the session's stopped run can go on.
+  void SetResumable(bool value);
 
   // Only Stop is usable while a run goes on.
   virtual void BeginConvert();

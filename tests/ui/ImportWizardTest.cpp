@@ -182,6 +182,7 @@ class ImportWizardTest : public QObject {
   void updateAndUpsertByKey();
   void mappingByCleanedNameAndByPosition();
   void stopInTheMiddleOfAMillionRows();
+  void stoppedRunResumesFromTheRunPage();
   void tableGoneAndDatabaseLockedAreClearMessages();
   void sessionThatDoesNotLoadShowsNoPage();
   void targetSummaryAndRunPagesByKeyboard();
@@ -579,6 +580,51 @@ void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
   QVERIFY(On<QPushButton>(run, "btnBack")->isEnabled());
   Click(On<QPushButton>(run, "btnBack"));
   QVERIFY(w->SummaryPage()->isVisible());
+}
+
+// Stop (the desktop's Ctrl+C), then Resume on the run page: the rows stored stay,
+// the rest follows, none twice, and the button goes once nothing is left to resume.
+void ImportWizardTest::stoppedRunResumesFromTheRunPage() {
+  test::TTempDir dir;
+  std::string csv = dir.File("big.csv");
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "id,name,amount\n";
+    for (int i = 1; i <= 300000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
+  }
+  TTargetDb db(dir.File("big.db"));
+  db.Conn().ExecSQL("create table big (id integer, name text, amount real)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  auto w = rig.OneFile();
+  ToTargetPage(*w, csv);
+  ChooseTable(w->DestPage(), "big");
+  Click(Next(w->DestPage()));
+  auto* run = w->RunPage();
+  auto* resume = On<QPushButton>(run, "btnResume");
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
+    QVERIFY(resume->isHidden());
+    poll.stop();
+    Click(On<QPushButton>(run, "btnStop"));
+  });
+  poll.start();
+  Click(Next(w->SummaryPage()));
+  QVERIFY(!run->Converting());
+  int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
+  QVERIFY2(rows > 0 && rows < 300000, std::to_string(rows).c_str());
+  QVERIFY(!resume->isHidden());
+  QVERIFY(resume->isEnabled());
+
+  Click(resume);
+  QVERIFY(!run->Converting());
+  QCOMPARE(Scalar(db.Conn(), "select count(*) || ' ' || count(distinct id) || ' ' || min(id) || ' ' || max(id) from big"),
+           std::string("300000 300000 1 300000"));
+  QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains("Resuming the stopped import"));
+  QVERIFY(resume->isHidden());
+  QCOMPARE(Scalar(db.Conn(), "select count(*) from sqlite_master where name = 'tabulon_resume'"), std::string("0"));
 }
 
 void ImportWizardTest::tableGoneAndDatabaseLockedAreClearMessages() {

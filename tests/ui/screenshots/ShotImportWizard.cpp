@@ -132,6 +132,24 @@ TABULON_SCREENSHOT("wizard-run-finished", [](TShotContext& ctx) -> std::unique_p
   return shot;
 });
 
+TABULON_SCREENSHOT("wizard-run-stopped", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
+  auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
+  TConvertDlg* run = shot->Wizard().RunPage();
+  TProgressConvertOutputer& out = shot->Wizard().Config().ExecuteController().Outputer();
+  run->BeginConvert();
+  out.Output("Converting...");
+  TProgressMonitor& m = out.Monitor();
+  m.StartTick = TConvertStatus::Now() - 14200;
+  m.SetMax(1000000);
+  m.Step = 100;
+  m.Progress(452300);
+  out.Output("Stopped");
+  run->EndConvert();
+  run->SetResumable(true);
+  shot->Take(run);
+  return shot;
+});
+
 TABULON_SCREENSHOT("wizard-run-midway", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
   auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
   TConvertDlg* run = shot->Wizard().RunPage();
