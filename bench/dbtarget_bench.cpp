@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dbtarget/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 

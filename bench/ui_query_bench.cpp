@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "ui/QueryModel.h"

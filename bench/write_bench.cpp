@@ -22,8 +22,8 @@
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBTableStruct.h"
 #include "dbtarget/DBWriteExecutor.h"
-#include "dbtarget/SqliteDBClassInit.h"
-#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/sqlite/SqliteDBClassInit.h"
+#include "dbtarget/sqlite/SqliteWriter.h"
 #include "dbtarget/UniConnection.h"
 
 namespace {

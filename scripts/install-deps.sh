@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev nettle-dev
   zlib1g-dev libzstd-dev liblzma-dev libbz2-dev
   gzip zstd xz-utils bzip2
+  libpq-dev postgresql pgloader
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3

@@ -21,6 +21,13 @@ else
   bash scripts/build.sh
 fi
 
+# A throwaway PostgreSQL cluster for the tests of the PostgreSQL target, removed
+# however the run ends.
+export TABULON_PG_STATE="${TABULON_PG_STATE:-/tmp/tabulon-pg-test-$$.env}"
+trap 'bash scripts/pg-test-server.sh stop' EXIT
+bash scripts/pg-test-server.sh start
+eval "$(bash scripts/pg-test-server.sh env)"
+
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc 2>/dev/null || echo 2)" --timeout 600
 cd ..

@@ -58,8 +58,20 @@ TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
   return DestDBObjectFactory() ? &DestDBObjectFactory()->Logon().LogonOption() : nullptr;
 }
 
+TDBObjectFactory* TDBConvertApp::UseDestDBType(const std::string& kind) {
+  if (IsSameDB()) return nullptr;
+  auto factory = std::make_unique<TDBObjectFactory>(kind);
+  if (tabulon::DestDBObjectFactory() == destDB_.get()) tabulon::SetDestDBObjectFactory(nullptr);
+  destDB_ = std::move(factory);
+  destDBType_ = kind;
+  destConvert_->SetConnection(&destDB_->Connection());
+  tabulon::SetDestDBObjectFactory(destDB_.get());
+  return destDB_.get();
+}
+
 bool TDBConvertApp::ExecuteCommandLine() {
   TDBConvertCmdLineProcessor processor(TApp::Arguments());
+  processor.OnTargetKind = [this](const std::string& kind) { return UseDestDBType(kind); };
   processor.SetSessionFactory(GetSessionObjectFactory());
   processor.SetSourceDBObjectFactory(SourceDBObjectFactory());
   processor.SetDestDBObjectFactory(DestDBObjectFactory());

@@ -46,6 +46,9 @@ class TDBConvertApp : public TConvertApp {
   virtual void SetSourceDBType();
   virtual void SetDestDBType();
   virtual bool IsSameDB() const { return false; }
+  // Makes the target factory one of that kind (the command line chose it); the
+  // conversion factory and the process-wide accessor follow.
+  TDBObjectFactory* UseDestDBType(const std::string& kind);
 
   std::string sourceDBType_;
   std::string destDBType_;

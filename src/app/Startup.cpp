@@ -8,8 +8,9 @@
 #include "settings/DateSettings.h"
 #include "settings/DownloadSettings.h"
 #include "settings/PlatformSettings.h"
-#include "dbtarget/SqliteDBClassInit.h"
-#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/sqlite/SqliteDBClassInit.h"
+#include "dbtarget/sqlite/SqliteWriter.h"
+#include "dbtarget/postgres/PostgresDBClassInit.h"
 #include "dbtarget/TableDestOptions.h"
 #include "textsource/TxtSourceOptions.h"
 #include "values/SqliteDateFormatParser.h"
@@ -28,6 +29,7 @@ void RunStartupActions() {
   RegisterDateFormatParsers();
   RegisterSqliteDBClasses();
   RegisterSqliteConvertClasses();
+  RegisterPostgresDBClasses();
   RegisterTableDestClasses();
   RegisterTextSourceClasses();
 }

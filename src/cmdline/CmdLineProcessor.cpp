@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/AppGlobals.h"
+#include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBWriteExecutor.h"
@@ -72,7 +73,8 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 // Outside a transaction, where the setting takes effect.
 void SetForeignKeys(TUniConnection& connection, bool on) {
-  if (!connection.Connected()) return;
+  // A server checks foreign keys always; the switch is SQLite's.
+  if (!connection.Connected() || connection.ServerSession()) return;
   connection.ExecSQL(on ? "PRAGMA foreign_keys=ON" : "PRAGMA foreign_keys=OFF");
 }
 
@@ -343,7 +345,23 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
   }
 }
 
+std::string TDBConvertCmdLineProcessor::TargetKind() const {
+  for (size_t i = 0; i < Params().Count(); ++i)
+    if (AsciiLower(Params().Name(i)).rfind("pg_", 0) == 0) return "Postgres";
+  if (!Param("sqlite_database").empty() || !Param("database").empty()) return "Sqlite";
+  if (SessionHasSection("TargetDB")) {
+    try {
+      if (NormalizeDBType(TMyIniFile(SessionFile).ReadString("TargetDB", "DBType", "")) == "Postgres")
+        return "Postgres";
+    } catch (const std::exception&) {
+    }
+  }
+  return "Sqlite";
+}
+
 std::string TDBConvertCmdLineProcessor::DatabaseFile() const {
+  // A server's database is no file the log could overwrite.
+  if (destDB_ && NormalizeDBType(destDB_->GetDBType()) != "Sqlite") return std::string();
   for (TDBObjectFactory* f : {destDB_, sourceDB_})
     if (f && !f->Connection().Database.empty()) return f->Connection().Database;
   std::string named = Param("sqlite_database");
@@ -384,16 +402,25 @@ std::string TDBConvertCmdLineProcessor::LogFileConflict() const {
 std::vector<std::string> TDBConvertCmdLineProcessor::KnownNames() const {
   return {"logfile",         "quiet",           "session",        "workspace", "sql",     "source_sql", "dest_sql",
           "commit_count",    "sqlite_database", "sqlite_password", "sqlite_unicode", "database", "password",
-          "foreign_keys",    "resume",          "resumable"};
+          "foreign_keys",    "resume",          "resumable",       "pg_host",        "pg_port",  "pg_database",
+          "pg_user",         "pg_password",     "pg_schema",       "pg_sslmode",     "pg_appname", "pg_uri"};
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
   if (!sourceDB_ && !destDB_) return true;
   try {
+    if (destDB_ && OnTargetKind) {
+      std::string kind = TargetKind();
+      if (NormalizeDBType(destDB_->GetDBType()) != kind) {
+        if (TDBObjectFactory* f = OnTargetKind(kind)) destDB_ = f;
+      }
+    }
     bool hasDBParams = false;
     for (size_t i = 0; i < Params().Count(); ++i) {
       std::string name = AsciiLower(Params().Name(i));
-      if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) hasDBParams = true;
+      if (name.find("database") != std::string::npos || name.find("server") != std::string::npos ||
+          name.rfind("pg_", 0) == 0)
+        hasDBParams = true;
     }
     bool sourceResult = true;
     if (sourceDB_) {

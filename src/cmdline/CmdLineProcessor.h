@@ -149,6 +149,14 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 
   bool Process() override;
 
+  // The target kind the arguments ask for: "Postgres" when any "pg_…" argument is
+  // given, or when no SQLite file is named and the session's [TargetDB] says
+  // DBType=Postgres; else "Sqlite".
+  std::string TargetKind() const;
+  // Called before logging on when the target kind is not the one of the target
+  // factory given: answers the factory of that kind (the application owns it).
+  std::function<TDBObjectFactory*(const std::string& kind)> OnTargetKind;
+
   std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
   bool ForeignKeys = false;  // foreign_keys=1
   bool Resume = false;       // resume=1

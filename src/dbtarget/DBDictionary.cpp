@@ -2,7 +2,7 @@
 
 #include "core/DBTypeUtil.h"
 #include "dbtarget/DBLogonOption.h"
-#include "dbtarget/SqliteCatalog.h"
+#include "dbtarget/sqlite/SqliteCatalog.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"

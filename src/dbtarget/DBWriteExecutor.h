@@ -30,6 +30,9 @@ class TDBWriteExecutor : public TObject {
   virtual void BeginRow() {}
 
   std::string FailedRowsText;
+  // "Replace" mode for a strategy that empties the table itself, inside the
+  // run's transaction (see TUniDBWriter::ClearsInRunTransaction).
+  bool ClearFirst = false;
   TUniQuery* Query = nullptr;
   int BatchSize = 0;
   const std::vector<std::string>* FieldNames = nullptr;

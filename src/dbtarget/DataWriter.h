@@ -143,6 +143,15 @@ class TDataWriter {
     (void)rows, (void)count, (void)columns;
     return false;
   }
+  // After a WriteGroup that answered false: how many rows from the group's first
+  // the target stored all the same (0: none). The row after them is the one it
+  // refused; the caller writes that one alone, and goes on from the next.
+  virtual int RowsKeptOfGroup() const { return 0; }
+  // True when a group may hold fewer rows than GroupRows says (down to 2): the
+  // target gains from any group, not only from one of that size. After a group
+  // it refused and kept none of, only the group's first row is then written
+  // alone; the rest form the next group.
+  virtual bool TakesShortGroups() const { return false; }
 
   // What must commit with the rows (a resume checkpoint): the hook runs inside
   // every transaction the writer commits, just before the commit, on the writing

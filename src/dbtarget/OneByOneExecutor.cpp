@@ -9,8 +9,8 @@
 #include "dbtarget/DBHelper.h"
 #include "dbtarget/DataWriter.h"
 #include "dbtarget/SqlCreator.h"
-#include "dbtarget/SqlEngine.h"
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlEngine.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "log/Log.h"
@@ -166,7 +166,7 @@ TabSqlStmt* TOneByOneExecutor::NoStatement() const {
   throw EError("TOneByOneExecutor: the statement is not prepared (was the connection closed?)");
 }
 
-void TOneByOneExecutor::Prepare() {
+void TOneByOneExecutor::StartPrepare() {
   dateText_.clear();
   PendingRows = 0;
   TUniConnection& conn = Connection();
@@ -175,6 +175,28 @@ void TOneByOneExecutor::Prepare() {
   BatchSize = EffectiveCommitCount(helper_->GetCommitCount());
   useUnicode_ = OptionIsTrue(conn.SpecificOptions.Value("UseUnicode"));
   useTransaction_ = helper_->UseTransaction();
+}
+
+void TOneByOneExecutor::SetUpField(int i, int parameterIndex) {
+  TField& f = fields_[static_cast<size_t>(i)];
+  f.Index = parameterIndex;
+  f.Type = Creator().GetFieldType(i);
+  f.Rule = IsLobFieldType(f.Type)       ? TRule::LargeObject
+           : IsIntegerBindType(f.Type)  ? TRule::Integer
+           : f.Type == ftBoolean        ? TRule::Boolean
+           : IsFloatBindType(f.Type)    ? TRule::Float
+           : IsDateFieldType(f.Type)    ? TRule::Date
+                                        : TRule::Text;
+  if (TTableStruct* table = Creator().TableStruct()) {
+    int n = table->NullTexts.IndexOfName(Creator().FieldName(i));
+    f.HasNullText = n >= 0;
+    if (f.HasNullText) f.NullText = table->NullTexts.ValueFromIndex(static_cast<size_t>(n));
+  }
+}
+
+void TOneByOneExecutor::Prepare() {
+  StartPrepare();
+  TUniConnection& conn = Connection();
   if (useTransaction_ && conn.InTransaction()) {
     TLog::Global().Info("TOneByOneExecutor.Prepare: rolling back a transaction left open by an earlier run.");
     conn.Rollback();
@@ -196,22 +218,10 @@ void TOneByOneExecutor::Prepare() {
     int count = Creator().FieldCount();
     fields_.assign(static_cast<size_t>(count), TField());
     for (int i = 0; i < count; ++i) {
-      TField& f = fields_[static_cast<size_t>(i)];
       const std::string& name = Creator().GetParamName(i);
-      f.Index = api.bind_parameter_index(stmt, (":" + name).c_str());
-      if (f.Index <= 0) throw EDatabaseError("Parameter '" + name + "' not found", sqlcode::kMisuse);
-      f.Type = Creator().GetFieldType(i);
-      f.Rule = IsLobFieldType(f.Type)       ? TRule::LargeObject
-               : IsIntegerBindType(f.Type)  ? TRule::Integer
-               : f.Type == ftBoolean        ? TRule::Boolean
-               : IsFloatBindType(f.Type)    ? TRule::Float
-               : IsDateFieldType(f.Type)    ? TRule::Date
-                                            : TRule::Text;
-      if (TTableStruct* table = Creator().TableStruct()) {
-        int n = table->NullTexts.IndexOfName(Creator().FieldName(i));
-        f.HasNullText = n >= 0;
-        if (f.HasNullText) f.NullText = table->NullTexts.ValueFromIndex(static_cast<size_t>(n));
-      }
+      int index = api.bind_parameter_index(stmt, (":" + name).c_str());
+      if (index <= 0) throw EDatabaseError("Parameter '" + name + "' not found", sqlcode::kMisuse);
+      SetUpField(i, index);
     }
     api.clear_bindings(stmt);
     serial_ = 1;

@@ -57,23 +57,26 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void BindConverted(int fieldIndex, const TConvertedValue& value, const std::string& text);
   // BindConverted for the fields 0 to count-1 of a row; `failedAt` names the field
   // that failed (see TDataWriter::SetConvertedValues).
-  void BindConvertedRow(const TConvertedValue* values, const std::string* texts, int count, int& failedAt);
+  virtual void BindConvertedRow(const TConvertedValue* values, const std::string* texts, int count, int& failedAt);
   // The date texts of the row about to be written, for the message of a failing row.
   void SetRowDateText(std::string& dateText) { dateText_.swap(dateText); }
 
   // Rows of the next WriteGroup for a first row of index rowIndex; 0 when this run
   // writes row by row (see TDataWriter::GroupRows) or a commit falls inside.
-  int GroupRows(int64_t rowIndex) const;
+  virtual int GroupRows(int64_t rowIndex) const;
   // Binds and writes `count` rows (GroupRows) in one statement and commits when
   // due after the last; false when the statement failed and kept none of them.
-  bool WriteGroup(int64_t rowIndex, const TConvertedRow* rows, int count, int columns);
+  virtual bool WriteGroup(int64_t rowIndex, const TConvertedRow* rows, int count, int columns);
+  // After a WriteGroup that answered false: the rows from the first it stored.
+  virtual int RowsKeptOfGroup() const { return 0; }
+  virtual bool TakesShortGroups() const { return false; }
 
   // The connection's "UseUnicode" option as read by Prepare. Texts are stored as
   // UTF-8 whatever it says; it only marks text parameters as wide strings.
   bool UseUnicode() const { return useUnicode_; }
   const TBoundValue& Bound(int fieldIndex) const { return fields_.at(static_cast<size_t>(fieldIndex)).Value; }
 
- private:
+ protected:
   // How a field's values are bound, decided once per run from its type.
   enum class TRule : unsigned char { LargeObject, Integer, Boolean, Float, Date, Text };
   struct alignas(kCacheLine) TField {
@@ -88,6 +91,13 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   };
   // The field the converted value goes to, with its kind, type and number taken over.
   TField& TakeConverted(int fieldIndex, const TConvertedValue& value);
+  // The first steps of Prepare that do not depend on the statement: the helper,
+  // the commit interval, the connection's options.
+  void StartPrepare();
+  // Sets field i's binding rule and null text for the parameter of that number.
+  void SetUpField(int i, int parameterIndex);
+  // Hands a converted value to the target (base: binds it to the statement).
+  virtual void BindValue(const TField& field, const TBoundValue& v, const std::string& text);
 
   const TField& FieldAt(int fieldIndex) const {
     if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size()) NoField(fieldIndex);
@@ -96,7 +106,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   [[noreturn]] static void NoField(int fieldIndex);
   void Convert(const TField& field, int fieldIndex, const std::string& text, TBoundValue& v, int64_t rowIndex,
                std::string& dateText, bool ahead);
-  void BindValue(const TField& field, const TBoundValue& v, const std::string& text);
+
+ private:
   // The statement's own code for binding v (0: done).
   int BindOne(TabSqlStmt* stmt, const TField& field, const TBoundValue& v, const std::string& text);
   TabSqlStmt* Statement() const {
@@ -108,18 +119,20 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // writing them one by one stores; otherwise groupRows_ stays 0.
   void PrepareGroup(const std::string& statement);
 
+  const TabSqlEngineApi* api_ = nullptr;  // the engine of the prepared statement
+  // The grouped INSERT: groupRows_ rows of the fields' values, parameters in order.
+  std::unique_ptr<TUniQuery> groupQuery_;
+  int groupRows_ = 0;
+
+ protected:
   // Read by the converting thread at every value: not on the line of the row
   // counters above, which the writing thread changes at every row (see kCacheLine).
   alignas(kCacheLine) std::unique_ptr<TDBHelper> helper_;
-  const TabSqlEngineApi* api_ = nullptr;  // the engine of the prepared statement
   std::string provider_;
   bool useUnicode_ = false;
   bool useTransaction_ = true;
   bool update_ = false;  // the statement is an UPDATE: a row may match no key
   std::vector<TField> fields_;
-  // The grouped INSERT: groupRows_ rows of the fields' values, parameters in order.
-  std::unique_ptr<TUniQuery> groupQuery_;
-  int groupRows_ = 0;
   // Changed at every row by the writing thread.
   alignas(kCacheLine) uint64_t serial_ = 1;
   std::string dateText_;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
-#include "dbtarget/SqlEngine.h"
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlEngine.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
@@ -100,9 +100,21 @@ void TUniConnection::OpenEngine(const TabSqlEngineApi& api, const std::string& k
 }
 
 void TUniConnection::Connect() {
-  if (db_) return;
-  if (!SameText(ProviderName, "SQLite"))
-    throw EDatabaseError("Provider " + Quoted(ProviderName) + " is not supported", sqlcode::kError);
+  if (db_ || server_) return;
+  if (!SameText(ProviderName, "SQLite")) {
+    // A server kind: its provider, registered by the kind's classes, makes the session.
+    std::string unit = ProviderName + "UniProvider";
+    std::string cls = unit + ".T" + unit;
+    std::unique_ptr<TUniServerConnection> session;
+    if (TRttiUtil::IsRegistered(cls)) {
+      auto provider = TRttiUtil::CastTo<TUniProvider>(TRttiUtil::CreateComponentByName(cls, nullptr));
+      session = provider->CreateServerConnection();
+    }
+    if (!session) throw EDatabaseError("Provider " + Quoted(ProviderName) + " is not supported", sqlcode::kError);
+    session->Connect(*this);
+    server_ = std::move(session);
+    return;
+  }
   if (Trim(Database).empty()) throw EDatabaseError("The database file name is empty", sqlcode::kCantOpen);
   bool create = SameText(SpecificOptions.Value("ForceCreateDatabase"), "True");
   if (!IsMemory(Database)) {
@@ -141,6 +153,13 @@ void TUniConnection::Connect() {
 }
 
 void TUniConnection::Disconnect() {
+  if (server_) {
+    std::vector<TUniQuery*> open(queries_.begin(), queries_.end());
+    for (TUniQuery* q : open) q->Close();
+    std::unique_ptr<TUniServerConnection> session = std::move(server_);
+    session->Disconnect();
+    return;
+  }
   if (!db_) return;
   // Statements must be finalized before the engine lets the file go.
   std::vector<TUniQuery*> open(queries_.begin(), queries_.end());
@@ -149,7 +168,7 @@ void TUniConnection::Disconnect() {
 }
 
 void TUniConnection::CheckConnected() const {
-  if (!db_) throw EDatabaseError("Connection is not open", sqlcode::kMisuse);
+  if (!db_ && !server_) throw EDatabaseError("Connection is not open", sqlcode::kMisuse);
 }
 
 int TUniConnection::LastErrorCode() const { return db_ ? (api_->extended_errcode(db_) & 0xff) : sqlcode::kMisuse; }
@@ -165,6 +184,7 @@ std::string TUniConnection::LastErrorText() const {
 void TUniConnection::RaiseLastError() const { throw EDatabaseError(LastErrorText(), LastErrorCode()); }
 
 int64_t TUniConnection::ExecSQL(std::string_view sql) {
+  if (server_) return server_->ExecSQL(sql);
   size_t tail = 0;
   TSqlStatement st(*this, sql, &tail);
   // Running only the first of several statements would silently drop the rest.
@@ -173,15 +193,31 @@ int64_t TUniConnection::ExecSQL(std::string_view sql) {
   return st.Run();
 }
 
-void TUniConnection::StartTransaction() { ExecSQL("BEGIN"); }
-void TUniConnection::Commit() { ExecSQL("COMMIT"); }
-void TUniConnection::Rollback() { ExecSQL("ROLLBACK"); }
+void TUniConnection::StartTransaction() {
+  if (server_) return server_->StartTransaction();
+  ExecSQL("BEGIN");
+}
+void TUniConnection::Commit() {
+  if (server_) return server_->Commit();
+  ExecSQL("COMMIT");
+}
+void TUniConnection::Rollback() {
+  if (server_) return server_->Rollback();
+  ExecSQL("ROLLBACK");
+}
 
-bool TUniConnection::InTransaction() const { return db_ && api_->get_autocommit(db_) == 0; }
+bool TUniConnection::InTransaction() const {
+  if (server_) return server_->InTransaction();
+  return db_ && api_->get_autocommit(db_) == 0;
+}
 
-std::string TUniConnection::ServerVersion() const { return db_ ? api_->libversion() : std::string(); }
+std::string TUniConnection::ServerVersion() const {
+  if (server_) return server_->ServerVersion();
+  return db_ ? api_->libversion() : std::string();
+}
 
 std::string TUniConnection::ServerVersionFull() const {
+  if (server_) return ProviderName + " " + server_->ServerVersion();
   if (!db_) return std::string();
   if (api_->hasCodec) return std::string(api_->name) + " (SQLite " + api_->libversion() + ")";
   return std::string(api_->name) + " " + api_->libversion();

@@ -1,7 +1,9 @@
-// The data-access connection of the database target: one SQLite database file,
-// opened either by the system SQLite (no password) or by the renamed SQLCipher copy
-// (a password, or the "EncryptionKey" option, is given). Queries (UniQuery.h),
-// scripts (UniScript.h) and catalogue reads (SqliteCatalog.h) run over it.
+// The data-access connection of the database target. For SQLite: one database
+// file, opened either by the system SQLite (no password) or by the renamed
+// SQLCipher copy (a password, or the "EncryptionKey" option, is given). For a
+// server kind: the provider named by ProviderName makes a TUniServerConnection
+// that serves the same operations (dbtarget/postgres for PostgreSQL). Queries
+// (UniQuery.h), scripts (UniScript.h) and catalogue reads run over it.
 //
 // Design note: the two engines are reached through one function table
 // (SqlEngineApi.h), so every statement path is written once. Opening checks the
@@ -11,12 +13,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/FieldType.h"
 #include "core/RttiUtil.h"
-#include "dbtarget/SqlEngineApi.h"
+#include "dbtarget/sqlite/SqlEngineApi.h"
 #include "platform/Errors.h"
 #include "platform/NameValueList.h"
 
@@ -36,11 +42,51 @@ class EDatabaseError : public EError {
   int errorCode_;
 };
 
+class TUniConnection;
+
+// A query's whole result from a server connection: column names, and per row one
+// text per column (no value for NULL).
+struct TUniServerResult {
+  std::vector<std::string> Names;
+  std::vector<TFieldType> Types;  // per column, the server's type as a field type
+  int64_t RowsAffected = 0;       // what the statement changed
+  std::vector<std::vector<std::optional<std::string>>> Rows;
+};
+
+// The session with a database server behind a TUniConnection. Failures raise
+// EDatabaseError with the server's message (a password never in it).
+class TUniServerConnection {
+ public:
+  virtual ~TUniServerConnection() = default;
+  // Opens the session with the connection's settings (Server, Port, Database,
+  // Username, Password, SpecificOptions).
+  virtual void Connect(const TUniConnection& settings) = 0;
+  virtual void Disconnect() = 0;
+  // One statement; answers the rows it changed.
+  virtual int64_t ExecSQL(std::string_view sql) = 0;
+  // One statement with its rows.
+  virtual void Query(std::string_view sql, TUniServerResult& result) = 0;
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+  virtual std::string ServerVersion() const = 0;
+  // Asks the server to cancel the statement running now.
+  virtual void Cancel() = 0;
+  // Where the first statement of a script text ends: just after its ";" (or at
+  // the end), by the server's own quoting rules. hasCode is false when the piece
+  // holds only blanks and comments.
+  virtual size_t StatementEnd(std::string_view sql, bool& hasCode) const = 0;
+};
+
 // The provider object of a database kind; the connection names its provider.
 class TUniProvider : public TComponent {
  public:
   using TComponent::TComponent;
   virtual std::string GetProviderName() const = 0;
+  // The session of a server kind; nullptr for SQLite, which the connection serves
+  // itself.
+  virtual std::unique_ptr<TUniServerConnection> CreateServerConnection() const { return nullptr; }
 };
 
 // The SQLite provider ("SQLite").
@@ -89,11 +135,13 @@ class TUniConnection : public TObject {
   // Closes the database: queries on it lose their prepared statements; an open
   // transaction is rolled back by the engine.
   void Disconnect();
-  bool Connected() const { return db_ != nullptr; }
+  bool Connected() const { return db_ != nullptr || server_ != nullptr; }
   void SetConnected(bool value) { value ? Connect() : Disconnect(); }
 
   // True when the open database is handled by the encrypting engine.
-  bool IsEncrypted() const { return Connected() && api_->hasCodec; }
+  bool IsEncrypted() const { return db_ && api_->hasCodec; }
+  // The server session when the provider is a server kind's (else nullptr).
+  TUniServerConnection* ServerSession() const { return server_.get(); }
 
   // Runs one statement without parameters; answers the rows it changed. A text of
   // several statements is refused before anything runs (use TUniScript).
@@ -142,6 +190,7 @@ class TUniConnection : public TObject {
 
   const TabSqlEngineApi* api_;
   TabSqlDb* db_ = nullptr;
+  std::unique_ptr<TUniServerConnection> server_;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::set<TUniQuery*> queries_;
 };

@@ -31,14 +31,17 @@ void TUniDBWriter::BeforeWork() {
     TLog::Global().Info("TUniDBWriter.BeforeWork: rolling back a transaction left open by an earlier run.");
     conn->Rollback();
   }
-  if (AsciiLower(Trim(GetWriteMode())) == "replace" && !continuing_) ClearTable();
+  // A run that goes on with an earlier run's rows keeps them.
+  const bool replace = AsciiLower(Trim(GetWriteMode())) == "replace" && !continuing_;
+  if (replace && !ClearsInRunTransaction()) ClearTable();
   OnAfterClear();
   ChooseStrategy();
   if (!RequestedStrategy.empty()) strategyName_ = RequestedStrategy;
   strategyName_ = EffectiveStrategyName(strategyName_);
-  strategy_ = CreateWriteExecutor(strategyName_);
+  strategy_ = CreateStrategy(strategyName_);
   strategy_->SqlCreator = &creator_;
   strategy_->FieldNames = &FieldNames();
+  strategy_->ClearFirst = replace && ClearsInRunTransaction();
   strategy_->SetQuery(&query_);
   strategy_->BeforeCommit = commitHook_;
   try {
@@ -77,12 +80,19 @@ void TUniDBWriter::SetRowNotes(std::string& notes) {
 int TUniDBWriter::GroupRows() const { return oneByOne_ ? oneByOne_->GroupRows(counter_) : 0; }
 
 bool TUniDBWriter::WriteGroup(const TConvertedRow* rows, int count, int columns) {
+  keptOfGroup_ = 0;
   if (!oneByOne_ || count <= 0) return false;
   creator_.BeginRecordDates();
-  if (!oneByOne_->WriteGroup(counter_, rows, count, columns)) return false;
+  if (!oneByOne_->WriteGroup(counter_, rows, count, columns)) {
+    keptOfGroup_ = oneByOne_->RowsKeptOfGroup();
+    counter_ += keptOfGroup_;
+    return false;
+  }
   counter_ += count;
   return true;
 }
+
+bool TUniDBWriter::TakesShortGroups() const { return oneByOne_ && oneByOne_->TakesShortGroups(); }
 
 void TUniDBWriter::ClearTable() {
   TUniConnection& conn = *Connection();

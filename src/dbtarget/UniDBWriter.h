@@ -45,6 +45,8 @@ class TUniDBWriter : public TDBWriter {
   void SetRowNotes(std::string& notes) override;
   int GroupRows() const override;
   bool WriteGroup(const TConvertedRow* rows, int count, int columns) override;
+  int RowsKeptOfGroup() const override { return keptOfGroup_; }
+  bool TakesShortGroups() const override;
   // "To Table: " + the qualified table name.
   std::string DestDesc() const override;
   void SetCommitHook(std::function<void()> hook) override { commitHook_ = std::move(hook); }
@@ -57,6 +59,13 @@ class TUniDBWriter : public TDBWriter {
   virtual void OnBeforeWork() {}
   virtual void OnAfterClear() {}
   virtual void OnAfterWork() {}
+  // True when "Replace" empties the table in the strategy's own transaction
+  // (ClearFirst), so a run that fails at its start leaves the old rows.
+  virtual bool ClearsInRunTransaction() const { return false; }
+  // The strategy of that (effective) name; a kind may serve every name with its own.
+  virtual std::unique_ptr<TDBWriteExecutor> CreateStrategy(const std::string& name) {
+    return CreateWriteExecutor(name);
+  }
 
   // The strategy a run asked for; set by ChooseStrategy.
   const std::string& StrategyName() const { return strategyName_; }
@@ -81,6 +90,7 @@ class TUniDBWriter : public TDBWriter {
   // by the writing thread (see kCacheLine).
   alignas(kCacheLine) TOneByOneExecutor* oneByOne_ = nullptr;  // strategy_, when it is that one
   alignas(kCacheLine) int64_t counter_ = 0;
+  int keptOfGroup_ = 0;
 };
 
 }  // namespace tabulon

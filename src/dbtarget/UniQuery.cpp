@@ -1,8 +1,10 @@
 #include "dbtarget/UniQuery.h"
 
+#include <cstdlib>
+
 #include <climits>
 
-#include "dbtarget/SqlEngine.h"
+#include "dbtarget/sqlite/SqlEngine.h"
 #include "dbtarget/SqlTextScan.h"
 #include "platform/Utf8.h"
 
@@ -101,6 +103,7 @@ void TUniQuery::Prepare() {
   if (stmt_) return;
   if (!connection_) throw EDatabaseError("The query has no connection", sqlcode::kMisuse);
   connection_->CheckConnected();
+  if (Served()) return;  // the server compiles it when it runs
   if (sql_.find('\0') != std::string::npos)
     throw EDatabaseError("The statement text contains a NUL character", sqlcode::kError);
   if (sql_.size() > static_cast<size_t>(INT_MAX)) throw EDatabaseError("The statement text is too long", sqlcode::kError);
@@ -158,6 +161,13 @@ void TUniQuery::BindParams() {
 
 int64_t TUniQuery::ExecSQL() {
   Close();
+  if (Served()) {
+    if (!params_.empty())
+      throw EDatabaseError("Parameters are not supported on a " + connection_->ProviderName + " connection",
+                           sqlcode::kMisuse);
+    rowsAffected_ = connection_->ServerSession()->ExecSQL(sql_);
+    return rowsAffected_;
+  }
   Prepare();
   BindParams();
   TabSqlDb* db = connection_->Handle();
@@ -192,8 +202,40 @@ void TUniQuery::ReadFields() {
   }
 }
 
+void TUniQuery::OpenServed() {
+  if (!params_.empty())
+    throw EDatabaseError("Parameters are not supported on a " + connection_->ProviderName + " connection",
+                         sqlcode::kMisuse);
+  auto result = std::make_unique<TUniServerResult>();
+  connection_->ServerSession()->Query(sql_, *result);
+  fields_.clear();
+  for (size_t i = 0; i < result->Names.size(); ++i) {
+    TField f;
+    f.Name = result->Names[i];
+    f.DataType = i < result->Types.size() && result->Types[i] != ftUnknown ? result->Types[i] : ftString;
+    fields_.push_back(std::move(f));
+  }
+  served_ = std::move(result);
+  servedRow_ = 0;
+  active_ = true;
+  eof_ = served_->Rows.empty();
+  rowsAffected_ = 0;
+}
+
+const std::optional<std::string>& TUniQuery::ServedValue(int column) const {
+  CheckRow(column);
+  const auto& row = served_->Rows[servedRow_];
+  static const std::optional<std::string> none;
+  return static_cast<size_t>(column) < row.size() ? row[static_cast<size_t>(column)] : none;
+}
+
 void TUniQuery::Open() {
   Close();
+  if (Served()) {
+    connection_->CheckConnected();
+    OpenServed();
+    return;
+  }
   Prepare();
   BindParams();
   ReadFields();
@@ -212,6 +254,10 @@ void TUniQuery::Open() {
 
 void TUniQuery::Next() {
   if (!active_ || eof_) return;
+  if (served_) {
+    eof_ = ++servedRow_ >= served_->Rows.size();
+    return;
+  }
   int rc = api_->step(stmt_);
   if (rc == sqlcode::kRow) return;
   eof_ = true;
@@ -222,11 +268,13 @@ void TUniQuery::Next() {
 }
 
 int TUniQuery::StorageType(int column) const {
+  if (served_) return ServedValue(column) ? sqlcode::kText : sqlcode::kNull;
   CheckRow(column);
   return api_->column_type(stmt_, column);
 }
 
 void TUniQuery::Close() {
+  served_.reset();
   if (stmt_ && api_) api_->reset(stmt_);
   active_ = false;
   eof_ = true;
@@ -257,11 +305,13 @@ void TUniQuery::CheckRow(int column) const {
 }
 
 bool TUniQuery::IsNull(int column) const {
+  if (served_) return !ServedValue(column);
   CheckRow(column);
   return api_->column_type(stmt_, column) == sqlcode::kNull;
 }
 
 std::string TUniQuery::AsString(int column) const {
+  if (served_) return ServedValue(column).value_or(std::string());
   CheckRow(column);
   const unsigned char* t = api_->column_text(stmt_, column);
   if (!t) return std::string();
@@ -269,11 +319,19 @@ std::string TUniQuery::AsString(int column) const {
 }
 
 int64_t TUniQuery::AsInteger(int column) const {
+  if (served_) {
+    const auto& v = ServedValue(column);
+    return v ? std::strtoll(v->c_str(), nullptr, 10) : 0;
+  }
   CheckRow(column);
   return api_->column_int64(stmt_, column);
 }
 
 double TUniQuery::AsFloat(int column) const {
+  if (served_) {
+    const auto& v = ServedValue(column);
+    return v ? std::strtod(v->c_str(), nullptr) : 0.0;
+  }
   CheckRow(column);
   return api_->column_double(stmt_, column);
 }

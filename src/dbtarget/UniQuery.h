@@ -127,6 +127,10 @@ class TUniQuery : public TObject {
   void BindParams();
   void CheckRow(int column) const;
   void ReadFields();
+  // A server kind's connection: the statement runs there, its rows kept here.
+  bool Served() const { return connection_ && connection_->ServerSession(); }
+  void OpenServed();
+  const std::optional<std::string>& ServedValue(int column) const;
 
   TUniConnection* connection_ = nullptr;
   std::string sql_;
@@ -137,6 +141,8 @@ class TUniQuery : public TObject {
   bool active_ = false;
   bool eof_ = true;
   int64_t rowsAffected_ = 0;
+  std::unique_ptr<TUniServerResult> served_;
+  size_t servedRow_ = 0;
 };
 
 // The parameter names of an SQL text, in order of first appearance, without their

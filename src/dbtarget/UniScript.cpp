@@ -1,6 +1,6 @@
 #include "dbtarget/UniScript.h"
 
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 #include "dbtarget/SqlTextScan.h"
 #include "platform/Utf8.h"
 
@@ -101,6 +101,46 @@ void TUniScript::Execute() {
   std::string text = ExpandedSQL();
   std::string_view rest(text);
   size_t pos = 0;
+  if (TUniServerConnection* server = connection_->ServerSession()) {
+    // A server's script: split by the server's quoting rules, each statement run
+    // as the server reads it.
+    while (pos < rest.size()) {
+      // Blanks only: the server's comments nest, which the splitter knows.
+      while (pos < rest.size() && static_cast<unsigned char>(rest[pos]) <= 32) ++pos;
+      if (pos >= rest.size()) break;
+      if (StartsWithDefine(rest, pos)) {
+        size_t eol = rest.find('\n', pos);
+        pos = eol == std::string_view::npos ? rest.size() : eol + 1;
+        continue;
+      }
+      std::string_view remaining = rest.substr(pos);
+      bool hasCode = false;
+      size_t end = server->StatementEnd(remaining, hasCode);
+      pos += end;
+      if (!hasCode) continue;
+      TStatementResult result;
+      result.Sql = Trim(remaining.substr(0, end));
+      try {
+        TUniServerResult rows;
+        server->Query(result.Sql, rows);
+        result.ReturnedRows = !rows.Names.empty();
+        result.RowsAffected = rows.RowsAffected;
+      } catch (const EDatabaseError&) {
+        errorStatement_ = result.Sql;
+        throw;
+      }
+      ++statementsRun_;
+      totalRowsAffected_ += result.RowsAffected;
+      if (AfterStatement) {
+        try {
+          AfterStatement(result);
+        } catch (const EAbort&) {
+          return;
+        }
+      }
+    }
+    return;
+  }
   while (pos < rest.size()) {
     pos = SkipSpace(rest, pos);
     if (pos >= rest.size()) break;

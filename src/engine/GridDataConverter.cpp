@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -516,8 +517,10 @@ void TGridDataConverter::RunLoop() {
     step_ = "ConvertOneRecord";
     // A run of plain rows goes to the target in one statement; rows it refuses
     // come again one by one below, which reports each where it fails.
-    const size_t count = row.Plain && oneByOne == 0 ? static_cast<size_t>(writer_->GroupRows()) : 0;
+    size_t count = row.Plain && oneByOne == 0 ? static_cast<size_t>(writer_->GroupRows()) : 0;
     if (oneByOne > 0) --oneByOne;
+    // A target that gains from any group takes what the batch has ready.
+    if (count > 1 && writer_->TakesShortGroups()) count = std::min(count, ahead.Ready() + 1);
     if (count > 1 && ahead.Ready() >= count - 1) {
       group.clear();
       group.push_back({row.Values.data(), row.Texts.data()});
@@ -526,6 +529,8 @@ void TGridDataConverter::RunLoop() {
         if (next.Kind != TAheadRow::rkRow || !next.Plain) break;
         group.push_back({next.Values.data(), next.Texts.data()});
       }
+      // Rows up to one that cannot go in a group still make one, for such a target.
+      if (group.size() >= 2 && writer_->TakesShortGroups()) count = group.size();
       if (group.size() == count) {
         const bool firstUnsaved = writer_->UnsavedRows() == 0;
         bool written = false;
@@ -537,27 +542,42 @@ void TGridDataConverter::RunLoop() {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
         } catch (const ETargetFault& fault) {
           inFlight_ = 0;
+          // The commit after the group failed: every row of it was written, and
+          // is counted among the rows the failure undid.
+          if (fault.CurrentRow == ETargetFault::crWritten)
+            for (size_t k = 1; k < count; ++k) {
+              ++written_;
+              ++dataIndex_;
+              takePlace(ahead.NextRow());
+            }
           TargetFault(fault, true);
           break;
         } catch (const std::exception& e) {
           TLog::Global().Debug(std::string("TGridDataConverter.ConvertOneRecord DataWriter.WriteGroup ") + e.what());
         }
         inFlight_ = 0;
-        if (written) {
+        // The rows the target kept: all of them, or those before the one it refused.
+        const size_t kept = written ? count : static_cast<size_t>(std::max(0, writer_->RowsKeptOfGroup()));
+        if (kept > 0 && kept <= count) {
           if (firstUnsaved) firstUnsaved_ = Position();
           for (size_t k = 0;; ++k) {
             ++written_;
             AfterRow();
             ++dataIndex_;
-            if (k + 1 == count) break;
+            if (k + 1 == kept) break;
             takePlace(ahead.NextRow());
           }
           donePlace_ = rowPlace_;
           donePlaceKnown_ = rowPlaceKnown_;
           step_ = "HasNext";
+          // The refused row goes alone, which reports it; the rows after it may
+          // form a group again.
+          if (kept < count) oneByOne = 1;
           continue;
         }
-        oneByOne = count - 1;  // not offered again row after row
+        // Not offered again row after row; a target that takes any group tries
+        // the rows after the first again as a group.
+        oneByOne = writer_->TakesShortGroups() ? 1 : count - 1;
       }
     }
     ConvertAheadRow(row);

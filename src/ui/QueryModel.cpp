@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "core/FieldType.h"
-#include "dbtarget/SqlEngine.h"
-#include "dbtarget/SqlStatement.h"
-#include "dbtarget/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqlEngine.h"
+#include "dbtarget/sqlite/SqlStatement.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/Utf8.h"
 

@@ -32,8 +32,8 @@
 #include <thread>
 
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqlEngine.h"
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlEngine.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "dbtarget/UniScript.h"

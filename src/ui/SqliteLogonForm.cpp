@@ -16,7 +16,7 @@
 #include "core/AppGlobals.h"
 #include "core/RttiUtil.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "log/Log.h"
 #include "platform/FileUtil.h"

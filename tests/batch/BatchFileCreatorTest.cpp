@@ -8,7 +8,7 @@
 #include "common/TestUtil.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"

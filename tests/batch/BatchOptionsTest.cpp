@@ -12,7 +12,7 @@
 #include "core/AppGlobals.h"
 #include "common/TestUtil.h"
 #include "dbtarget/CryptUtil.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"

@@ -5,7 +5,7 @@
 
 #include "batch/LogonBatchOptions.h"
 #include "common/TestUtil.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/FileUtil.h"

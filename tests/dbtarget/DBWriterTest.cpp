@@ -13,7 +13,7 @@
 #include "dbtarget/DBTableStruct.h"
 #include "dbtarget/LiteralExecutors.h"
 #include "dbtarget/OneByOneExecutor.h"
-#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/sqlite/SqliteWriter.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/Errors.h"

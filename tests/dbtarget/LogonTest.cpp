@@ -9,7 +9,7 @@
 #include "core/RttiUtil.h"
 #include "dbtarget/CryptUtil.h"
 #include "dbtarget/DBLogon.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/FileUtil.h"

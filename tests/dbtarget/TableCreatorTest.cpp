@@ -5,8 +5,8 @@
 
 #include "common/TestUtil.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBDictionary.h"
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteDBDictionary.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "dbtarget/UniSqlExecutor.h"

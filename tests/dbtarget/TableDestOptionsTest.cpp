@@ -12,7 +12,7 @@
 #include "core/AppGlobals.h"
 #include "dbtarget/DBConvertObjectFactory.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/sqlite/SqliteWriter.h"
 #include "dbtarget/SqlWriter.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"

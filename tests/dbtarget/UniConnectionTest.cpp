@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "common/TestUtil.h"
-#include "dbtarget/SqlEngine.h"
-#include "dbtarget/SqliteCatalog.h"
+#include "dbtarget/sqlite/SqlEngine.h"
+#include "dbtarget/sqlite/SqliteCatalog.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "dbtarget/UniScript.h"

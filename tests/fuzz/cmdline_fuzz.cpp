@@ -14,7 +14,7 @@
 
 #include "batch/LogonBatchOptions.h"
 #include "cmdline/CmdLineProcessor.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "dbtarget/CryptUtil.h"
 #include "dbtarget/DBDictionary.h"
-#include "dbtarget/SqliteDBDictionary.h"
-#include "dbtarget/SqliteDBHelper.h"
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteDBDictionary.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 #include "dbtarget/UniScript.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dbtarget/SqlCreator.h"
-#include "dbtarget/SqliteDBClassInit.h"
+#include "dbtarget/sqlite/SqliteDBClassInit.h"
 #include "dbtarget/TableDestOptions.h"
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"

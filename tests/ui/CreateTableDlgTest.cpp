@@ -16,7 +16,7 @@
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DestTableCreator.h"
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 #include "dbtarget/UniQuery.h"
 #include "support/UiTest.h"
 #include "textsource/TxtSourceOptions.h"

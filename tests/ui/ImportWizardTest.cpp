@@ -29,7 +29,7 @@
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/TableInfo.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniQuery.h"
 #include "platform/Locale.h"
 #include "session/ConvertSession.h"

@@ -15,7 +15,7 @@
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "platform/FileUtil.h"
 #include "platform/UserStore.h"

@@ -24,7 +24,7 @@
 #include "batch/LogonBatchOptions.h"
 #include "core/AppGlobals.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniQuery.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"

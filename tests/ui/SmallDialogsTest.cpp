@@ -21,7 +21,7 @@
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/UserStore.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "settings/DBImportSettings.h"
 #include "settings/DBReadSettings.h"
 #include "settings/DownloadSettings.h"

@@ -15,7 +15,7 @@
 #include "batch/LogonBatchOptions.h"
 #include "core/AppGlobals.h"
 #include "dbtarget/DBObjectFactory.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "engine/ConvertStatus.h"
 #include "screenshots/Screenshots.h"

@@ -1,7 +1,7 @@
 #include <QLineEdit>
 
 #include "dbtarget/DBLogon.h"
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 #include "dbtarget/UniConnection.h"
 #include "screenshots/Screenshots.h"
 #include "ui/PathEdit.h"

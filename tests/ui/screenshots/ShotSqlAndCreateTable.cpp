@@ -2,7 +2,7 @@
 // dialog pre-filled from the sample file.
 #include "dbtarget/DBObjectFactory.h"
 #include "dbtarget/DestTableCreator.h"
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"
 #include "screenshots/Screenshots.h"
 #include "textsource/TxtSourceOptions.h"

@@ -1,6 +1,6 @@
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 
-#include "dbtarget/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
 
 namespace tabulon {
 

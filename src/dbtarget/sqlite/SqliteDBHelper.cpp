@@ -1,4 +1,4 @@
-#include "dbtarget/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
 
 #include "platform/Errors.h"
 

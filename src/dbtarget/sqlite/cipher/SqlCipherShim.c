@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "dbtarget/SqlEngineApi.h"
+#include "dbtarget/sqlite/SqlEngineApi.h"
 
 #define DB(p) ((sqlite3*)(p))
 #define ST(p) ((sqlite3_stmt*)(p))

@@ -1,8 +1,8 @@
-#include "dbtarget/SqliteWriter.h"
+#include "dbtarget/sqlite/SqliteWriter.h"
 
 #include <algorithm>
 
-#include "dbtarget/SqliteCatalog.h"
+#include "dbtarget/sqlite/SqliteCatalog.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 #include "dbtarget/DBTableStruct.h"

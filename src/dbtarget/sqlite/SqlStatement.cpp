@@ -1,8 +1,8 @@
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 
 #include <climits>
 
-#include "dbtarget/SqlEngine.h"
+#include "dbtarget/sqlite/SqlEngine.h"
 
 namespace tabulon {
 

@@ -1,10 +1,10 @@
-#include "dbtarget/SqliteDBClassInit.h"
+#include "dbtarget/sqlite/SqliteDBClassInit.h"
 
 #include "core/RttiUtil.h"
-#include "dbtarget/SqliteDBDictionary.h"
-#include "dbtarget/SqliteDBHelper.h"
-#include "dbtarget/SqliteDBLogonOption.h"
-#include "dbtarget/SqliteTableCreator.h"
+#include "dbtarget/sqlite/SqliteDBDictionary.h"
+#include "dbtarget/sqlite/SqliteDBHelper.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteTableCreator.h"
 #include "dbtarget/UniConnection.h"
 
 namespace tabulon {

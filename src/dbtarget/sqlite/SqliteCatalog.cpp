@@ -1,8 +1,8 @@
-#include "dbtarget/SqliteCatalog.h"
+#include "dbtarget/sqlite/SqliteCatalog.h"
 
 #include <algorithm>
 
-#include "dbtarget/SqlStatement.h"
+#include "dbtarget/sqlite/SqlStatement.h"
 
 namespace tabulon {
 

@@ -2,7 +2,7 @@
 // plain files and the renamed SQLCipher copy for password-protected files.
 #pragma once
 
-#include "dbtarget/SqlEngineApi.h"
+#include "dbtarget/sqlite/SqlEngineApi.h"
 
 namespace tabulon {
 

@@ -1,10 +1,10 @@
-#include "dbtarget/SqliteDBDictionary.h"
+#include "dbtarget/sqlite/SqliteDBDictionary.h"
 
 #include <algorithm>
 
 #include "dbtarget/LogonOption.h"
-#include "dbtarget/SqlStatement.h"
-#include "dbtarget/SqliteCatalog.h"
+#include "dbtarget/sqlite/SqlStatement.h"
+#include "dbtarget/sqlite/SqliteCatalog.h"
 #include "log/Log.h"
 #include "platform/Utf8.h"
 

@@ -1,4 +1,4 @@
-#include "dbtarget/SqlEngine.h"
+#include "dbtarget/sqlite/SqlEngine.h"
 
 #include <sqlite3.h>
 

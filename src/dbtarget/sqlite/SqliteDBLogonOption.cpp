@@ -1,4 +1,4 @@
-#include "dbtarget/SqliteDBLogonOption.h"
+#include "dbtarget/sqlite/SqliteDBLogonOption.h"
 
 #include "dbtarget/UniConnection.h"
 #include "platform/FileUtil.h"
