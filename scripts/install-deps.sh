@@ -9,6 +9,8 @@ PACKAGES=(
   fonts-dejavu-core
   libpcre2-dev libsqlite3-dev sqlite3 libsqlcipher-dev libssl-dev
   libcurl4-openssl-dev nettle-dev
+  zlib1g-dev libzstd-dev liblzma-dev libbz2-dev
+  gzip zstd xz-utils bzip2
   libpq-dev postgresql pgloader
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

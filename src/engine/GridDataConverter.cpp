@@ -20,6 +20,7 @@
 #include "platform/Utf8.h"
 #include "session/ConvertItem.h"
 #include "session/ConvertMiscOptions.h"
+#include "textsource/Decompress.h"
 #include "textsource/DataReader.h"
 #include "textsource/FileReader.h"
 #include "textsource/FilterDataReader.h"
@@ -932,7 +933,11 @@ void TGridDataConverter::PrepareResume() {
   resumeRefused_ = false;
   tracking_ = false;
   const TFileReader* file = FileReaderOf(reader_);
-  if (!resumeRun_ || !resumeRun_->Resumable || !file) {
+  // Standard input cannot be read again, and a compressed file cannot be
+  // entered at a place of its text without decoding all before it.
+  const bool stream =
+      file && (IsStandardInput(file->FileName()) || FileCompression(file->FileName()) != TCompression::None);
+  if (!resumeRun_ || !resumeRun_->Resumable || !file || stream) {
     if (continues_) throw EError("This source cannot be resumed.");
     return;
   }

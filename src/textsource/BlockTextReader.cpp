@@ -7,6 +7,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/Utf8.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/Decompress.h"
 #include "textsource/FileLineCountCache.h"
 
 #if defined(__SSE2__)
@@ -94,6 +95,9 @@ TBlockTextReader::~TBlockTextReader() = default;
 void TBlockTextReader::Close() {
   file_.reset();
   memory_.reset();
+  stream_.reset();
+  streamPos_ = 0;
+  sourceError_.clear();
   fileName_.clear();
   bom_.clear();
   fileSize_ = 0;
@@ -103,11 +107,22 @@ void TBlockTextReader::Close() {
 
 void TBlockTextReader::Open(const std::string& fileName) {
   Close();
+  if (IsStandardInput(fileName)) {
+    OpenStream(fileName, OpenStandardInput(), 0, -1);
+    return;
+  }
   // One open serves the mark, the size and the reading, so a file replaced or
   // removed in between cannot give a mark of one file and the text of another.
   auto file = std::make_unique<TFileByteStream>(fileName);
-  char head[4];
+  char head[16];
   size_t n = file->ReadAt(0, head, sizeof head);
+  if (TCompression c = CompressionOf(std::string_view(head, n)); c != TCompression::None) {
+    const int64_t stamp = file->LastWriteTime(), size = file->Size();
+    file.reset();
+    OpenStream(fileName, OpenCompressedFile(fileName, c), stamp, size);
+    return;
+  }
+  n = std::min<size_t>(n, 4);
   std::string bom = BomFromBytes(std::string_view(head, n));
   lastWrite_ = file->LastWriteTime();
   openSize_ = file->Size();
@@ -132,12 +147,103 @@ void TBlockTextReader::Open(const std::string& fileName) {
   SetEncodingName(kEncodingAutoDetect);
 }
 
+void TBlockTextReader::OpenStream(const std::string& fileName, std::unique_ptr<TSequentialSource> stream,
+                                  int64_t lastWrite, int64_t packedSize) {
+  // The size is known once the end is reached; until then the end is as far
+  // away as can be.
+  stream_ = std::move(stream);
+  streamPos_ = 0;
+  fileName_ = fileName;
+  fileSize_ = kUnknownSize;
+  lastWrite_ = lastWrite;
+  openSize_ = packedSize;
+  LogFallback = true;
+  loggedFallback_ = false;
+  tallied_ = false;
+  // The mark and the unit of line feeds come from the first plain bytes, which
+  // stay in the window for the first lines (and for the sample that is read
+  // before the run, so standard input need not be read twice).
+  tally_ = TLineFeedTally(TLineFeedUnit::Byte);
+  winStart_ = 0;
+  winLen_ = 0;
+  const size_t first = static_cast<size_t>(kGuessBytes);
+  GrowWindow(first);
+  size_t n = ReadStream(raw_.get(), first);
+  winLen_ = n;
+  if (n < first && sourceError_.empty()) fileSize_ = static_cast<int64_t>(n);
+  std::string_view head(raw_.get(), std::min<size_t>(n, 4));
+  bom_ = BomFromBytes(head);
+  tally_ = TLineFeedTally(LineFeedUnitOf(head));
+  Tally(0, raw_.get(), n);
+  CheckTallied();
+  SetEncodingName(kEncodingAutoDetect);
+}
+
+size_t TBlockTextReader::ReadStream(char* buffer, size_t want) {
+  // The good bytes before a fault are the file's too: the fault waits until the
+  // lines they hold have been delivered (FillBlock raises it then).
+  size_t got = 0;
+  if (!sourceError_.empty()) return 0;
+  try {
+    while (got < want) {
+      size_t k = stream_->Read(buffer + got, want - got);
+      if (k == 0) break;
+      got += k;
+    }
+  } catch (const EDecompressError& e) {
+    sourceError_ = e.what();
+    sourceDataFault_ = true;
+  } catch (const EInOutError& e) {
+    sourceError_ = e.what();
+    sourceDataFault_ = false;
+  }
+  streamPos_ += static_cast<int64_t>(got);
+  return got;
+}
+
+void TBlockTextReader::SeekStream(int64_t position) {
+  if (position < streamPos_) {
+    stream_->Rewind();
+    streamPos_ = 0;
+    sourceError_.clear();
+  }
+  char skip[65536];
+  while (streamPos_ < position) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(sizeof skip, position - streamPos_));
+    const int64_t at = streamPos_;
+    size_t n = ReadStream(skip, want);
+    Tally(at, skip, n);
+    if (n < want) {
+      if (sourceError_.empty()) fileSize_ = streamPos_;
+      CheckTallied();
+      break;
+    }
+  }
+}
+
+void TBlockTextReader::CheckTallied() {
+  if (tallied_ || tally_.Bytes() < fileSize_ || !sourceError_.empty()) return;
+  tallied_ = true;
+  // A compressed file is remembered under its own stamp; standard input is not.
+  if (stream_ && openSize_ >= 0 && lastWrite_ != 0)
+    TFileLineCountCache::Remember(fileName_, tally_.Lines(), lastWrite_, static_cast<uint64_t>(openSize_));
+}
+
+[[noreturn]] void TBlockTextReader::FailSource() {
+  const std::string where = "Line " + std::to_string(lineNo_ + 1) + " of " +
+                            (IsStandardInput(fileName_) ? std::string("standard input") : "file \"" + fileName_ + "\"");
+  if (sourceDataFault_)
+    throw EDecompressError(where + " could not be read: " + sourceError_ +
+                           ". Every line before it was read; the rest of the data is lost");
+  throw EInOutError(where + " could not be read: " + sourceError_);
+}
+
 void TBlockTextReader::Tally(int64_t offset, const char* data, size_t n) {
   const int64_t done = tally_.Bytes();
   if (tallied_ || offset > done || offset + static_cast<int64_t>(n) <= done) return;
   size_t skip = static_cast<size_t>(done - offset);
   tally_.Add(data + skip, n - skip);
-  if (tally_.Bytes() >= fileSize_) {
+  if (!stream_ && tally_.Bytes() >= fileSize_) {
     tallied_ = true;
     // A file that shrank while it was read is not the file the stamp names.
     if (fileSize_ == openSize_) TFileLineCountCache::Remember(fileName_, tally_.Lines(), lastWrite_, static_cast<uint64_t>(openSize_));
@@ -146,6 +252,15 @@ void TBlockTextReader::Tally(int64_t offset, const char* data, size_t n) {
 
 int64_t TBlockTextReader::LineCountEstimate() const {
   if (tallied_) return tally_.Lines();
+  if (stream_) {
+    // Projected by the raw bytes taken so far: a compressed file's progress goes
+    // by its compressed bytes. Standard input has no size to project to.
+    const int64_t raw = stream_->RawPosition(), total = stream_->RawSize();
+    if (total <= 0 || raw <= 0) return -1;
+    const int64_t feeds = tally_.Feeds();
+    long double projected = static_cast<long double>(feeds) * static_cast<long double>(total) / static_cast<long double>(raw);
+    return std::max(static_cast<int64_t>(projected) + 1, feeds + 1);
+  }
   const int64_t bytes = tally_.Bytes();
   if (bytes <= 0) return fileSize_ == 0 ? 0 : -1;
   const int64_t feeds = tally_.Feeds();
@@ -193,6 +308,12 @@ std::string TBlockTextReader::HeadBytes(size_t n) const {
   n = static_cast<size_t>(std::min<int64_t>(fileSize_, static_cast<int64_t>(n)));
   if (memory_) return std::string(memory_->Bytes().data(), n);
   if (winStart_ == 0 && winLen_ >= n) return std::string(WindowData(), n);
+  if (stream_) {
+    // The whole text is in the window, or all of it that could be decoded.
+    if (winStart_ == 0 && (fileSize_ == static_cast<int64_t>(winLen_) || !sourceError_.empty()))
+      return std::string(WindowData(), winLen_);
+    return ReadHeadBytes(fileName_, n);
+  }
   std::string bytes(n, '\0');
   bytes.resize(file_ ? file_->ReadAt(0, bytes.data(), n) : 0);
   return bytes;
@@ -277,7 +398,7 @@ void TBlockTextReader::MapLines() const {
 
 void TBlockTextReader::Reset() {
   // Bytes already in the window from the start position are used again, not read again.
-  if (winStart_ == startPosition_ && (file_ || memory_)) {
+  if (winStart_ == startPosition_ && (file_ || memory_ || stream_)) {
     rescan_ = winLen_ > 0;
   } else {
     winStart_ = startPosition_;
@@ -330,7 +451,7 @@ void TBlockTextReader::Reset() {
 }
 
 bool TBlockTextReader::BytesRemain() const {
-  return consumed_ < winLen_ || winStart_ + static_cast<int64_t>(winLen_) < fileSize_;
+  return consumed_ < winLen_ || winStart_ + static_cast<int64_t>(winLen_) < fileSize_ || !sourceError_.empty();
 }
 
 const char* TBlockTextReader::WindowData() const {
@@ -349,6 +470,16 @@ bool TBlockTextReader::ReadMore(size_t most) {
     return true;
   }
   if (rawSize_ < winLen_ + want) GrowWindow(winLen_ + want);
+  if (stream_) {
+    if (streamPos_ != readPos) SeekStream(readPos);
+    if (streamPos_ != readPos) return false;  // the data ended (or failed) before it
+    size_t n = ReadStream(raw_.get() + winLen_, want);
+    Tally(readPos, raw_.get() + winLen_, n);
+    winLen_ += n;
+    if (n < want && sourceError_.empty()) fileSize_ = readPos + static_cast<int64_t>(n);
+    CheckTallied();
+    return n > 0;
+  }
   size_t n = file_->ReadAt(readPos, raw_.get() + winLen_, want);
   Tally(readPos, raw_.get() + winLen_, n);
   winLen_ += n;
@@ -432,6 +563,12 @@ void TBlockTextReader::FillBlock() {
       throw ETextDecodeError("Line " + std::to_string(lineNo_ + 1) + " of file \"" + fileName_ +
                              "\" is longer than " + std::to_string(limits_.MaxLineBytes) + " bytes");
     if (!ReadMore()) {
+      if (!sourceError_.empty()) FailSource();
+      if (IsStandardInput(fileName_) && winLen_ > skip && !AllZero(WindowData() + skip, winLen_ - skip))
+        // A pipe whose writer stopped midway ends like any other; a last line
+        // without its break is the one sign of it, and a cut row is no row.
+        throw EDecompressError("Standard input ended inside line " + std::to_string(lineNo_ + 1) +
+                          " (it has no line break): the data may be cut off; that line was not read");
       cut = winLen_;
       break;
     }

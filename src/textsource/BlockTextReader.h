@@ -37,6 +37,7 @@
 
 #include "platform/Errors.h"
 #include "textsource/ByteStream.h"
+#include "textsource/Decompress.h"
 #include "textsource/TxtFileLineCounter.h"
 
 namespace tabulon {
@@ -136,7 +137,11 @@ class TBlockTextReader {
 
   const std::string& FileName() const { return fileName_; }
   const std::string& Bom() const { return bom_; }
-  int64_t FileSize() const { return fileSize_; }
+  // The size in bytes of the text (decompressed); -1 while a stream's end has not
+  // been reached.
+  int64_t FileSize() const { return fileSize_ == kUnknownSize ? -1 : fileSize_; }
+  // The source is compressed or standard input: read once in order.
+  bool IsStream() const { return stream_ != nullptr; }
   // Bytes of the file taken into lines so far, from offset 0: the measure for
   // progress (never the decoded length, which differs for UTF-16).
   int64_t BytePosition() const { return winStart_ + static_cast<int64_t>(consumed_); }
@@ -152,6 +157,12 @@ class TBlockTextReader {
   enum class TDecoder { Ansi, Utf8, Utf16LE, Utf16BE };
 
   void Close();
+  void OpenStream(const std::string& fileName, std::unique_ptr<TSequentialSource> stream, int64_t lastWrite,
+                  int64_t packedSize);
+  size_t ReadStream(char* buffer, size_t want);
+  void SeekStream(int64_t position);
+  void CheckTallied();
+  [[noreturn]] void FailSource();
   bool BytesRemain() const;
   bool LineInBuffer() const { return linePos_ < text_.size() || markOnlyLine_; }
   const char* WindowData() const;
@@ -183,6 +194,12 @@ class TBlockTextReader {
   std::unique_ptr<TAnsiTable> ansiTable_;
   std::unique_ptr<TFileByteStream> file_;
   std::unique_ptr<TMemoryByteStream> memory_;  // the whole file, when it is small
+  // A compressed file or standard input: read once in order (rewound to start over).
+  std::unique_ptr<TSequentialSource> stream_;
+  int64_t streamPos_ = 0;       // plain bytes taken from stream_
+  std::string sourceError_;     // stream_ failed after the bytes in the window
+  bool sourceDataFault_ = false;
+  static constexpr int64_t kUnknownSize = INT64_MAX;
   int64_t fileSize_ = 0;
   int64_t startPosition_ = 0;
   int64_t startLineNo_ = 0;

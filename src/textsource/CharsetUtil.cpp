@@ -1,5 +1,7 @@
 #include "textsource/CharsetUtil.h"
 
+#include "textsource/Decompress.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -26,10 +28,8 @@ std::string BomFromBytes(std::string_view head) {
 }
 
 std::string ReadFileBom(const std::string& fileName) {
-  TFileByteStream file(fileName);
-  char head[3];
-  size_t n = file.ReadAt(0, head, sizeof head);
-  return BomFromBytes(std::string_view(head, n));
+  // The text's own first bytes: a compressed file's after decompression.
+  return BomFromBytes(ReadHeadBytes(fileName, 3));
 }
 
 std::string BomToEncodingName(std::string_view bom) {
@@ -40,9 +40,9 @@ std::string BomToEncodingName(std::string_view bom) {
 }
 
 std::string GuessEncodingName(const std::string& fileName) {
-  TFileByteStream file(fileName);
-  unsigned char b[4];
-  if (file.ReadAt(0, reinterpret_cast<char*>(b), 4) < 4) return kEncodingUtf8;
+  const std::string head = ReadHeadBytes(fileName, 4);
+  if (head.size() < 4) return kEncodingUtf8;
+  const auto* b = reinterpret_cast<const unsigned char*>(head.data());
   if (b[0] == 0 && b[2] == 0) return kEncodingUnicodeBigEndian;
   if (b[1] == 0 && b[3] == 0) return kEncodingUnicode;
   return kEncodingUtf8;

@@ -7,11 +7,15 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileUtil.h"
 #include "settings/DBImportSettings.h"
+#include "textsource/Decompress.h"
 #include "textsource/TxtReader.h"
 
 namespace tabulon {
 
 int64_t SampleRecordLimit(const std::string& fileName) {
+  // A compressed file's size says little of its text, and standard input has
+  // none: the sample stays within the first records.
+  if (IsStandardInput(fileName) || FileCompression(fileName) != TCompression::None) return TDBImportSettings::SampleRecords;
   try {
     if (static_cast<int64_t>(FileSize(fileName)) < TDBImportSettings::SampleWholeFileBelow) return 0;
   } catch (const std::exception&) {
@@ -38,7 +42,11 @@ std::optional<std::vector<TColumnProposal>> SampleFieldTypes(TDataReader& reader
       if (!reader.PositionParts(word, place)) place = reader.CurrentIndex();
       for (int i = 0; i < columns; ++i) sampler.AddValue(static_cast<size_t>(i), reader.ColumnValue(i), place);
       ++n;
-      reader.Next();
+      try {
+        reader.Next();
+      } catch (const EDecompressError&) {
+        break;  // damaged or cut-off data: the rows before it make the sample, the run reports it
+      }
     }
   } catch (...) {
     reader.Close();

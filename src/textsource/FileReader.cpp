@@ -7,12 +7,19 @@
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
 #include "platform/Utf8.h"
+#include "textsource/Decompress.h"
 #include "textsource/FileLineCountCache.h"
 
 namespace tabulon {
 
 void TFileReader::SetFileName(const std::string& name) {
   if (Trim(name).empty()) throw EError("Can not find file: no file name is given");
+  if (IsStandardInput(name)) {
+    // Read as it comes: nothing to check or count beforehand.
+    fileName_ = name;
+    lineCount_ = -1;
+    return;
+  }
   if (!FileExists(name)) {
     // A folder, device or pipe cannot be counted, rewound or read to an end.
     std::string kind = PathKindText(name);
@@ -26,7 +33,7 @@ void TFileReader::SetFileName(const std::string& name) {
 }
 
 int64_t TFileReader::LineCount() {
-  if (lineCount_ < 0) lineCount_ = TFileLineCountCache::LineCount(fileName_);
+  if (lineCount_ < 0 && !IsStandardInput(fileName_)) lineCount_ = TFileLineCountCache::LineCount(fileName_);
   return lineCount_;
 }
 
@@ -52,9 +59,13 @@ const std::string& TFileReader::ColumnValue(int index) {
 }
 
 std::string BadFileNameOf(const std::string& sourceFile) {
-  std::string ext = ExtractFileExt(sourceFile);
+  // Rows rejected from standard input go to the current folder.
+  if (IsStandardInput(sourceFile)) return "stdin_bad.txt";
+  // Plain text beside the source, named as if the source were not compressed.
+  const std::string plain = WithoutCompressionSuffix(sourceFile);
+  std::string ext = ExtractFileExt(plain);
   bool sheetLike = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
-  return ChangeFileExt(sourceFile, "") + "_bad" + (sheetLike ? ".csv" : ".txt");
+  return ChangeFileExt(plain, "") + "_bad" + (sheetLike ? ".csv" : ".txt");
 }
 
 std::string TFileReader::BadFileName() const { return BadFileNameOf(fileName_); }
@@ -74,13 +85,13 @@ void TFileReader::WriteOpeningLog(int64_t lines, bool exact) {
   if (TDebugHelper::IsLogged(fileName_)) return;
   TDebugHelper::MarkLogged(fileName_);
   TLogger& log = TLog::Global();
-  log.Debug(fileName_);
-  try {
+  log.Debug(SourceDisplayName(fileName_));
+  if (!IsStandardInput(fileName_)) try {
     log.Debug(SizeText(FileSize(fileName_)));
   } catch (const std::exception&) {
     // The open that follows reports a vanished file.
   }
-  if (CountsLines()) log.Debug((exact ? "" : "about ") + std::to_string(lines) + " lines");
+  if (CountsLines() && lines >= 0) log.Debug((exact ? "" : "about ") + std::to_string(lines) + " lines");
 }
 
 }  // namespace tabulon

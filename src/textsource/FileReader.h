@@ -16,6 +16,7 @@ std::string BadFileNameOf(const std::string& sourceFile);
 
 class TFileReader : public TDataReader {
  public:
+  // "-" is standard input: taken as it is, its line count unknown (-1).
   // Fails with "Can not find file: " + name (or "no file name is given"), with
   // "Can not read file: " + name + " is a folder, not a regular file" (a device, a
   // pipe …), or "The file is empty: " + name; else stores the name and, when
@@ -41,7 +42,8 @@ class TFileReader : public TDataReader {
   const std::string& ColumnValue(int index) override;
   std::string SourceDesc() const override { return "From File: " + fileName_; }
   // The source path without extension + "_bad" + ".csv" for ".txt", ".xls" and
-  // ".xlsx" sources, ".txt" for any other.
+  // ".xlsx" sources, ".txt" for any other; a compression suffix (".gz" …) is
+  // dropped first. Standard input: "stdin_bad.txt" in the current folder.
   std::string BadFileName() const override;
 
   const std::vector<std::string>& ColumnNames() const { return columnNames_; }

@@ -1,5 +1,7 @@
 #include "textsource/SourceOptions.h"
 
+#include "textsource/Decompress.h"
+
 #include <algorithm>
 
 #include "platform/MyIniFile.h"
@@ -103,13 +105,23 @@ void TSourceOptions::Refresh() {
     int64_t records = r->RecordCount();
     int columns = r->ColumnCount();
     for (int i = 0; i < columns; ++i) SourceColumnNames.push_back(r->ColumnName(i));
-    int64_t rows = std::min<int64_t>(records, 10);
-    for (int64_t n = 0; n < rows; ++n) {
+    // Without a count (standard input) the rows are taken while there are any.
+    const bool counted = records >= 0;
+    int64_t rows = counted ? std::min<int64_t>(records, 10) : 10;
+    for (int64_t n = 0; n < rows && (counted || r->HasNext()); ++n) {
       std::vector<std::string> row;
       row.reserve(static_cast<size_t>(columns));
       for (int i = 0; i < columns; ++i) row.push_back(r->ColumnValue(i));
       SampleRows.push_back(std::move(row));
-      if (n + 1 < rows) r->Next();
+      if (n + 1 < rows) {
+        try {
+          r->Next();
+        } catch (const EDecompressError&) {
+          // Damaged or cut-off data after these rows: the run imports the rows
+          // before it and then reports it.
+          break;
+        }
+      }
     }
   } catch (...) {
     r->Close();

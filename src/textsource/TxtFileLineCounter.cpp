@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "textsource/ByteStream.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/Decompress.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,6 +118,8 @@ int64_t TLineFeedTally::Lines() const {
 }
 
 int64_t TTxtFileLineCounter::Count() const {
+  // Standard input is read once, by the import; its count is not known before.
+  if (IsStandardInput(fileName_)) return -1;
   const std::string encoding = DetectFileEncoding(fileName_);
   const TLineFeedUnit unit = encoding == kEncodingUnicode            ? TLineFeedUnit::Utf16LE
                              : encoding == kEncodingUnicodeBigEndian ? TLineFeedUnit::Utf16BE
@@ -129,6 +132,19 @@ int64_t TTxtFileLineCounter::Count() const {
   }
   auto buffer = std::make_unique<char[]>(kReadSize);
   TLineFeedTally tally(unit);
+  char head[16];
+  size_t headLen = file->ReadAt(0, head, sizeof head);
+  if (TCompression c = CompressionOf(std::string_view(head, headLen)); c != TCompression::None) {
+    // The lines of the text, not of the compressed bytes. A fault ends the
+    // count where it is; the reading proper reports it.
+    file.reset();
+    std::unique_ptr<TSequentialSource> source = OpenCompressedFile(fileName_, c);
+    try {
+      while (size_t n = source->Read(buffer.get(), kReadSize)) tally.Add(buffer.get(), n);
+    } catch (const EInOutError&) {
+    }
+    return tally.Lines();
+  }
   for (;;) {
     size_t n = file->Read(buffer.get(), kReadSize);
     if (n == 0) break;

@@ -283,6 +283,8 @@ bool TTxtReader::ReadRecord() {
 
 int64_t TTxtReader::LastLineNumber() {
   int64_t lines = lineCount_ >= 0 ? lineCount_ : LineCount();
+  if (lines < 0 && lines_ && lines_->LineCountExact()) lines = lines_->LineCountEstimate();
+  if (lines < 0) return -1;  // standard input not read to its end
   return lines - startRow_ + 1;
 }
 
@@ -350,6 +352,7 @@ int64_t TTxtReader::RecordCount() {
     if (lines_->LineCountExact()) lineCount_ = lines;
   }
   if (lines < 0) lines = LineCount();
+  if (lines < 0) return -1;  // standard input: not known before its end
   return lines - startRow_ - (HasHeader() ? 1 : 0) + 1;
 }
 

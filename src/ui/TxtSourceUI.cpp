@@ -25,6 +25,7 @@
 #include "textsource/CharsetUtil.h"
 #include "textsource/FieldTypeSampling.h"
 #include "textsource/TxtReader.h"
+#include "textsource/Decompress.h"
 #include "textsource/FileLineCountCache.h"
 #include "textsource/TxtParseUtil.h"
 #include "textsource/TxtSourceOptions.h"
@@ -326,6 +327,13 @@ void TTxtParseView::StartLineCount() {
   } catch (...) {
   }
   if (package_.lblLineCount) package_.lblLineCount->clear();
+  if (TCompression c = FileCompression(fileName_); c != TCompression::None) {
+    // Counting would decompress the whole file; the page reads its first MiB
+    // only, and the import counts the lines as it goes.
+    if (package_.lblLineCount)
+      package_.lblLineCount->setText(QObject::tr("%1 compressed: lines counted during the import").arg(CompressionName(c)));
+    return;
+  }
   if (size < BackgroundCountSize) {
     try {
       int64_t lines = TFileLineCountCache::LineCount(fileName_);

@@ -120,6 +120,19 @@ TEST_F(UrlDownloaderTest, OneFileSessionDownloadsToItsSourceFile) {
   }
 }
 
+// A compressed download is kept as it came and read as the text it holds.
+TEST_F(UrlDownloaderTest, CompressedDownloadIsReadAsItsText) {
+  test::TTempDir dir;
+  std::string data = dir.File("fresh.csv.gz");
+  std::string session = dir.Write("s.ldr", "[Load]\nSourceFile=" + data + "\nSourceUrl=" + base +
+                                               "/file.csv.gz\nSourceHeader=-1\nSourceDelimiter=,\n");
+  TTxtSourceOptions o;
+  o.LoadFromFile(session, "Load");
+  EXPECT_EQ(test::ReadAll(data).substr(0, 2), "\x1F\x8B");
+  o.PrepareConvert();
+  EXPECT_EQ(o.SourceColumnNames, (std::vector<std::string>{"id", "name"}));
+}
+
 // A server that stops sending, or accepts and never answers, must not hold the
 // run: only the stall limit ends these (the total limit is far away).
 TEST_F(UrlDownloaderTest, StalledTransfersFailAndLeaveNoPartFile) {

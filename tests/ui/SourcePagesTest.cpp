@@ -29,6 +29,7 @@
 #include "ui/PathEdit.h"
 #include "ui/PreviewGrid.h"
 #include "ui/TxtSourceUI.h"
+#include "common/Compressors.h"
 #include "common/ProposalFixtures.h"
 #include "textsource/FieldTypeSampling.h"
 #include "values/TableStruct.h"
@@ -121,6 +122,7 @@ class SourcePagesTest : public QObject {
   void encodingChangeRereadsPreview();
   void previewGridModelIsSound();
   void headerAndTypesAreProposedInTheBackground();
+  void compressedFileIsPreviewedAndAnalysed();
 };
 
 void SourcePagesTest::semicolonFileIsProposedAndSplit() {
@@ -781,4 +783,31 @@ void SourcePagesTest::headerAndTypesAreProposedInTheBackground() {
   again.config->LoadSession(sessionFile);
   QVERIFY(!again.Text<QCheckBox>("chkHeader")->isChecked());
   QVERIFY(!again.Txt().ParseOptions.Header);
+}
+
+// A .csv.gz on the text page: the preview, the layout and the grid come from its
+// decompressed text; its lines are not counted beforehand (that would read the
+// whole file), and nothing waits for a count.
+void SourcePagesTest::compressedFileIsPreviewedAndAnalysed() {
+  test::TTempDir dir;
+  std::string gz = dir.Write("sales-2024.csv.gz", test::Gzip(uitest::SalesCsvText(';')));
+  TRig rig("TxtToTable");
+  uitest::TDialogScript dialogs;
+  rig.textPage->show();
+  uitest::Type(rig.Text<TPathEdit>("edtDataFile")->LineEdit(), Q(gz));
+  QCOMPARE(rig.Text<QLabel>("lblLineCount")->text(), QString("gzip compressed: lines counted during the import"));
+  QCOMPARE(rig.Text<QPlainTextEdit>("edtFileData")->document()->blockCount(), 9);
+  QVERIFY(rig.Text<QPlainTextEdit>("edtFileData")->toPlainText().startsWith("OrderID;CustomerName"));
+  QCOMPARE(rig.Text<QComboBox>("cbbDelimiter")->currentText(), QString(";"));
+  QVERIFY(rig.Text<QCheckBox>("chkHeader")->isChecked());
+  QCOMPARE(rig.Text<QLabel>("lblEncodingFound")->text(), QString("Read as UTF-8"));
+  TPreviewGridModel* grid = rig.Grid();
+  QCOMPARE(grid->ColumnNames(), QStringList({"OrderID", "CustomerName", "City", "OrderDate", "Amount", "Product"}));
+  QCOMPARE(grid->rowCount(), 8);
+  QCOMPARE(grid->Cell(0, 1), QString("Café Rößli"));
+  QCOMPARE(rig.Txt().FileChoice.FileName, gz);
+  QCOMPARE(rig.Txt().SourceColumnNames.size(), size_t{6});
+  QVERIFY(rig.Problem().isEmpty());
+  QVERIFY(rig.config->FormMapper().IsInputValid());
+  QVERIFY(dialogs.Messages.isEmpty());
 }

@@ -4,6 +4,7 @@
 Prints the port on its first line, then serves until killed or for at most
 120 seconds. Paths:
   /file.csv         200 with a small CSV body
+  /file.csv.gz      200 with the same body compressed with gzip
   /redirect         302 to /file.csv
   /loop             302 to itself (endless redirects)
   /missing          404
@@ -11,6 +12,7 @@ Prints the port on its first line, then serves until killed or for at most
   /cut              promises 1000 bytes, sends 10, closes
   /trickle          a CSV row every 0.1 s for 60 s (a transfer that goes on)
 """
+import gzip
 import http.server
 import socketserver
 import sys
@@ -30,6 +32,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(len(BODY)))
             self.end_headers()
             self.wfile.write(BODY)
+        elif self.path == "/file.csv.gz":
+            packed = gzip.compress(BODY)
+            self.send_response(200)
+            self.send_header("Content-Type", "application/gzip")
+            self.send_header("Content-Length", str(len(packed)))
+            self.end_headers()
+            self.wfile.write(packed)
         elif self.path == "/redirect":
             self.send_response(302)
             self.send_header("Location", "/file.csv")
