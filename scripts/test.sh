@@ -24,7 +24,8 @@ fi
 # A throwaway PostgreSQL cluster for the tests of the PostgreSQL target, removed
 # however the run ends.
 export TABULON_PG_STATE="${TABULON_PG_STATE:-/tmp/tabulon-pg-test-$$.env}"
-trap 'bash scripts/pg-test-server.sh stop' EXIT
+# (an absolute path: a failing step leaves the shell in the build folder)
+trap "bash '$PWD/scripts/pg-test-server.sh' stop" EXIT
 bash scripts/pg-test-server.sh start
 eval "$(bash scripts/pg-test-server.sh env)"
 

@@ -382,10 +382,10 @@ TEST(DateFormatParser, RegisteredForItsKind) {
   auto base = CreateDateFormatParser("");
   EXPECT_EQ(base->ClassName(), "TDateFormatParser");
   try {
-    CreateDateFormatParser("Postgres");
+    CreateDateFormatParser("Oracle");
     FAIL() << "no error";
   } catch (const EError& e) {
-    EXPECT_STREQ(e.what(), "Can not find class type: UPostgresDateFormatParser.TPostgresDateFormatParser");
+    EXPECT_STREQ(e.what(), "Can not find class type: UOracleDateFormatParser.TOracleDateFormatParser");
   }
 }
 
