@@ -651,6 +651,9 @@ bool TImportCmdLineProcessor::BuildSession() {
   if (!set) source->ParseOptions.FileName = files_[0];
 
   dest->TableOptions.DestTable = table_;
+  // The table of that schema, not one of the same name the server's search path
+  // would find in another.
+  if (server_ && Has("--schema")) dest->SchemaOptions.DestSchema = Option("--schema");
   session_->MiscOptions().ErrorsToAllow = 0;
   if (Has("--max-errors")) {
     int64_t n = 0;
