@@ -37,6 +37,10 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   ~TImportCmdLineProcessor() override;
   bool Process() override;
 
+  // What the arguments said once read: each option's values, and the rest.
+  const std::map<std::string, std::vector<std::string>>& ParsedOptions() const { return options_; }
+  const std::vector<std::string>& Positional() const { return positional_; }
+
  protected:
   bool ReadArguments() override;
   std::string LogFileConflict() const override;
