@@ -45,6 +45,7 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   bool ReadArguments() override;
   std::string LogFileConflict() const override;
   const char* SeeHelp() const override;
+  const char* HowToResume() const override { return "run the same command again with --resume to continue"; }
 
  private:
   // The option's last value ("" when absent); every value of a repeatable one.

@@ -45,6 +45,7 @@ const TSpec kSpecs[] = {
     {"--columns", 'c', true, false},    {"--type", 0, true, true},           {"--by-position", 0, false, false},
     {"--filter", 0, true, false},       {"--recursive", 'r', false, false},  {"--file-name-column", 0, false, false},
     {"--commit", 0, true, false},       {"--max-errors", 0, true, false},    {"--dry-run", 'n', false, false},
+    {"--resume", 0, false, false},
     {"--save-session", 's', true, false}, {"--quiet", 'q', false, false},
 };
 
@@ -99,7 +100,9 @@ TModel Read(const std::vector<std::string>& args) {
   }
   auto has = [&](const char* n) { return m.options.count(n) > 0; };
   auto last = [&](const char* n) { return m.options[n].back(); };
-  if ((has("--header") && has("--no-header")) || (has("--multiline") && has("--no-multiline"))) m.readable = false;
+  if ((has("--header") && has("--no-header")) || (has("--multiline") && has("--no-multiline")) ||
+      (has("--resume") && has("--dry-run")))
+    m.readable = false;
   if ((has("--skip") && !Count(last("--skip"), true)) || (has("--commit") && !Count(last("--commit"), true)) ||
       (has("--max-errors") && !Count(last("--max-errors"), false)))
     m.readable = false;
