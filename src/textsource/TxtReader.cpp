@@ -84,7 +84,12 @@ void TTxtReader::Open() {
   lines_->SetEncodingName(encodingName_);
   // A wrong encoding reads as an empty or one-line file: say so rather than
   // import nothing and report success.
-  std::string problem = EncodingProblem(lines_->HeadBytes(1048576), encodingName_, lines_->EncodingName());
+  const std::string head = lines_->HeadBytes(1048576);
+  // As an empty plain file is: a compressed file or a pipe without a byte of text.
+  if (head.empty() && lines_->IsStream())
+    throw EError(IsStandardInput(fileName_) ? std::string("Standard input is empty: nothing was piped in")
+                                            : "The file is empty: " + fileName_ + " (it holds no text once uncompressed)");
+  std::string problem = EncodingProblem(head, encodingName_, lines_->EncodingName());
   if (!problem.empty()) throw ETextDecodeError("File \"" + fileName_ + "\": " + problem);
   parser_.SetDelimiter(delimiter_);
   parser_.SetQuoteChar(quotedBy_);
