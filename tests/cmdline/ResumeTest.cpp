@@ -131,7 +131,9 @@ class ResumeTest : public ::testing::Test {
   }
 
   // Kills the session's runs at random moments and resumes until one finishes;
-  // answers the standard error of the run that finished. A kill counts when the
+  // answers the standard error of the run that finished (empty when the kill
+  // came after its last commit, which removes the checkpoint with the import
+  // done: there is nothing to go on with). A kill counts when the
   // run it ended had committed (its checkpoint moved on): runs killed while
   // starting show nothing, so the moments move later until kills land among the
   // commits, where the rows, the checkpoint and the rejected rows are written.
@@ -141,13 +143,13 @@ class ResumeTest : public ::testing::Test {
     double base = 0;
     kills = 0;
     int attempts = 0;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 400; ++run) {
       // A run killed before its first commit leaves nothing to resume: it starts again.
       const std::string before = Checkpoint(db);
       std::vector<std::string> args = {"session=" + session, "sqlite_database=" + db, "commit_count=150"};
       if (!before.empty()) args.push_back("resume=1");
       TProcess p = Start(args, dir.File("err.txt"));
-      const bool kill = kills < 20 && attempts < 150;
+      const bool kill = kills < 20 && attempts < 250;
       if (kill) {
         ++attempts;
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
@@ -156,6 +158,14 @@ class ResumeTest : public ::testing::Test {
       int status = Wait(p);
       if (status == -SIGKILL) {
         EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+        if (Checkpoint(db).empty() && Query(db, "select count(*) from t") != "0") {
+          if (kills >= 20) return std::string();
+          // Killed after the last commit: the import is done before enough kills
+          // landed. It starts over, and the kills come earlier.
+          Exec(db, "delete from t");
+          base = std::max(0.0, base - 0.2 * uninterruptedMs);
+          continue;
+        }
         if (Checkpoint(db) != before) {
           ++kills;
           base = std::max(0.0, base - 0.01 * uninterruptedMs);
@@ -202,7 +212,7 @@ TEST_P(ResumeSourceTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   EXPECT_GE(kills, 20);
   EXPECT_EQ(Table(resumed), table);
   EXPECT_EQ(test::ReadAll(bad), badRows);
-  EXPECT_EQ(Counts(err), counts) << err;
+  if (!err.empty()) EXPECT_EQ(Counts(err), counts) << err;
   EXPECT_EQ(Checkpoints(resumed), "no table");
 }
 
@@ -239,9 +249,11 @@ TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
     EXPECT_EQ(test::ReadAll(ChangeFileExt(files[k], "") + "_bad.txt"), badRows[k]) << files[k];
   // The run that finished reports the files it went on with, with the counts of
   // the whole import of each.
-  std::vector<std::string> last = Counts(err);
-  ASSERT_FALSE(last.empty()) << err;
-  EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
+  if (!err.empty()) {
+    std::vector<std::string> last = Counts(err);
+    ASSERT_FALSE(last.empty()) << err;
+    EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
+  }
   EXPECT_EQ(Checkpoints(resumed), "no table");
 }
 
