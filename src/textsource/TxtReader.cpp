@@ -33,16 +33,20 @@ void TTxtReader::Restart() {
     for (int64_t i = 1; i < startRow_ && lines_->HasMoreLines(); ++i) lines_->ReadLine();
   }
   recordsRead_ = resume_.Offset >= 0 ? resume_.Records : 0;
+  ClearNotes();
+  hasPending_ = false;
+  end_ = false;
+  values_.clear();
+  if (passOver_.Records > 0) PassOver();
+}
+
+void TTxtReader::ClearNotes() {
   paddedRows_ = 0;
   extraValueRows_ = 0;
   joinedRecords_ = 0;
   firstJoinedLine_ = 0;
   unclosedQuoteLine_ = 0;
   unclosedQuoteLines_ = 0;
-  hasPending_ = false;
-  end_ = false;
-  values_.clear();
-  if (passOver_.Records > 0) PassOver();
 }
 
 void TTxtReader::PassOver() {
@@ -61,12 +65,8 @@ void TTxtReader::PassOver() {
                             std::to_string(lines) + " here") +
                  ". It is not resumed.");
   }
-  paddedRows_ = 0;
-  extraValueRows_ = 0;
-  joinedRecords_ = 0;
-  firstJoinedLine_ = 0;
-  unclosedQuoteLine_ = 0;
-  unclosedQuoteLines_ = 0;
+  // What they held was noted by the stopped run.
+  ClearNotes();
   values_.clear();
 }
 

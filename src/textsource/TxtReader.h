@@ -72,6 +72,8 @@ class TTxtReader : public TFileReader {
   void Restart();
   // Reads the records before passOver_ again without a word and checks they end where it says.
   void PassOver();
+  // Forgets what was noticed in the records read so far (padded, joined, …).
+  void ClearNotes();
   bool ReadRecord();
   bool MoreLines();
   // The next line: the one a record gave back, or the file's next.

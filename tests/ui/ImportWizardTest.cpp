@@ -169,6 +169,29 @@ QComboBox* FormatCombo(QWidget* destPage, int row) {
   return qobject_cast<QComboBox*>(On<QTableWidget>(destPage, "grdFields")->cellWidget(row, 3));
 }
 
+// "id,name,amount" and rows 1..n.
+void WriteNumberedCsv(const std::string& path, int n) {
+  std::ofstream out(path, std::ios::binary);
+  out << "id,name,amount\n";
+  for (int i = 1; i <= n; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
+}
+
+// Runs from the summary page and presses Stop once `rows` rows are through;
+// `whileRunning` looks at the page just before.
+void RunAndStop(T1To1Wizard& w, int rows, const std::function<void()>& whileRunning = {}) {
+  auto* run = w.RunPage();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < rows) return;
+    if (whileRunning) whileRunning();
+    poll.stop();
+    Click(On<QPushButton>(run, "btnStop"));
+  });
+  poll.start();
+  Click(Next(w.SummaryPage()));
+}
+
 }  // namespace
 
 class ImportWizardTest : public QObject {
@@ -533,11 +556,7 @@ void ImportWizardTest::mappingByCleanedNameAndByPosition() {
 void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
   test::TTempDir dir;
   std::string csv = dir.File("big.csv");
-  {
-    std::ofstream out(csv, std::ios::binary);
-    out << "id,name,amount\n";
-    for (int i = 1; i <= 1000000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
-  }
+  WriteNumberedCsv(csv, 1000000);
   TTargetDb db(dir.File("big.db"));
   db.Conn().ExecSQL("create table big (id integer, name text, amount real)");
   TRig rig;
@@ -588,11 +607,7 @@ void ImportWizardTest::stopInTheMiddleOfAMillionRows() {
 void ImportWizardTest::stoppedRunResumesFromTheRunPage() {
   test::TTempDir dir;
   std::string csv = dir.File("big.csv");
-  {
-    std::ofstream out(csv, std::ios::binary);
-    out << "id,name,amount\n";
-    for (int i = 1; i <= 300000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
-  }
+  WriteNumberedCsv(csv, 300000);
   TTargetDb db(dir.File("big.db"));
   db.Conn().ExecSQL("create table big (id integer, name text, amount real)");
   TRig rig;
@@ -603,16 +618,9 @@ void ImportWizardTest::stoppedRunResumesFromTheRunPage() {
   Click(Next(w->DestPage()));
   auto* run = w->RunPage();
   auto* resume = On<QPushButton>(run, "btnResume");
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
-    QVERIFY(resume->isHidden());
-    poll.stop();
-    Click(On<QPushButton>(run, "btnStop"));
-  });
-  poll.start();
-  Click(Next(w->SummaryPage()));
+  bool hiddenWhileRunning = false;
+  RunAndStop(*w, 5000, [&] { hiddenWhileRunning = resume->isHidden(); });
+  QVERIFY(hiddenWhileRunning);
   QVERIFY(!run->Converting());
   int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
   QVERIFY2(rows > 0 && rows < 300000, std::to_string(rows).c_str());
@@ -633,11 +641,7 @@ void ImportWizardTest::stoppedRunResumesFromTheRunPage() {
 void ImportWizardTest::sessionWithACheckpointResumesFromTheSummaryPage() {
   test::TTempDir dir;
   std::string csv = dir.File("big.csv");
-  {
-    std::ofstream out(csv, std::ios::binary);
-    out << "id,name,amount\n";
-    for (int i = 1; i <= 300000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
-  }
+  WriteNumberedCsv(csv, 300000);
   std::string session = dir.Write("big.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\n"
                                              "SourceFile=" + csv +
                                                  "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\n"
@@ -651,17 +655,8 @@ void ImportWizardTest::sessionWithACheckpointResumesFromTheSummaryPage() {
     auto w = rig.OneFile();
     w->LoadSession(session);
     QVERIFY(On<QPushButton>(w->SummaryPage(), "btnResume")->isHidden());
-    auto* run = w->RunPage();
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
-      poll.stop();
-      Click(On<QPushButton>(run, "btnStop"));
-    });
-    poll.start();
-    Click(Next(w->SummaryPage()));
-    QVERIFY(!run->Converting());
+    RunAndStop(*w, 5000);
+    QVERIFY(!w->RunPage()->Converting());
   }
   int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
   QVERIFY2(rows > 0 && rows < 300000, std::to_string(rows).c_str());
