@@ -83,9 +83,6 @@ class TPostgresWriter : public TUniDBWriter {
   // for SQLite, from pg_catalog.
   void OnBeforeWork() override;
   bool ClearsInRunTransaction() const override { return true; }
-  // Resume checkpoints live in a table of SQLite's own making; a PostgreSQL
-  // target keeps none (yet), so its runs start from the beginning.
-  TUniConnection* HookConnection() const override { return nullptr; }
   std::unique_ptr<TDBWriteExecutor> CreateStrategy(const std::string& name) override;
 };
 
