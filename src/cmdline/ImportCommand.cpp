@@ -11,6 +11,7 @@
 #include "dbtarget/DBDictionary.h"
 #include "dbtarget/DBLogon.h"
 #include "dbtarget/DBObjectFactory.h"
+#include "dbtarget/DBTableStruct.h"
 #include "dbtarget/DBWriteExecutor.h"
 #include "dbtarget/LogonOption.h"
 #include "dbtarget/TableCreateHelper.h"
@@ -26,6 +27,7 @@
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/Decompress.h"
 #include "textsource/FieldTypeSampling.h"
 #include "textsource/FolderChoiceOptions.h"
 #include "textsource/LayoutProposal.h"
@@ -41,14 +43,17 @@ const char* const kImportUsage =
     "Usage: tabulon import SOURCE... TARGET [options]\n"
     "\n"
     "Loads delimited text into a table of the SQLite database TARGET (created when\n"
-    "it does not exist). SOURCE is a file, several files of one folder, a folder\n"
-    "(every file its --filter takes) or a quoted pattern such as 'in/*.csv'; several\n"
-    "sources go into one table. What is not given is detected from the file. A table\n"
+    "it does not exist) or of the PostgreSQL database a postgresql:// URI names.\n"
+    "SOURCE is a file (also .gz, .zst, .xz, .bz2), several files of one folder, a\n"
+    "folder (every file its --filter takes), a quoted pattern such as 'in/*.csv',\n"
+    "or - for standard input (with --table); several sources go into one table.\n"
+    "What is not given is detected from the file. A table\n"
     "that does not exist is created with the field types read from the whole file;\n"
     "an existing one is filled by column names.\n"
     "\n"
     "Options:\n"
     "  -t, --table NAME        the table (default: the file's name as an identifier)\n"
+    "      --schema NAME       the PostgreSQL schema of the table\n"
     "  -m, --mode MODE         append (default), replace, update or upsert\n"
     "  -k, --key COL[,COL]     the key of update and upsert\n"
     "      --pk COL[,COL]      a new table's primary key\n"
@@ -91,6 +96,7 @@ struct TOptionSpec {
 
 const TOptionSpec kOptions[] = {
     {"--table", 't', true, false},
+    {"--schema", 0, true, false},
     {"--mode", 'm', true, false},
     {"--key", 'k', true, false},
     {"--pk", 0, true, false},
@@ -177,6 +183,19 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A URI as messages may show it: "user:secret@" becomes "user:***@".
+std::string UriWithoutPassword(const std::string& uri) {
+  const size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return uri;
+  const size_t start = scheme + 3;
+  const size_t at = uri.find('@', start);
+  const size_t colon = uri.find(':', start);
+  const size_t slash = uri.find('/', start);
+  if (at == std::string::npos || colon == std::string::npos || colon > at || (slash != std::string::npos && slash < at))
+    return uri;
+  return uri.substr(0, colon + 1) + "***" + uri.substr(at);
+}
 
 // A message of several lines on one line.
 std::string OneLineText(const std::string& text) {
@@ -379,7 +398,11 @@ std::string TImportCmdLineProcessor::LogFileConflict() const {
 bool TImportCmdLineProcessor::ResolveSources() {
   std::vector<std::string> sources(positional_.begin(), positional_.end() - 1);
   for (const std::string& s : sources) {
-    if (s == "-") return Refuse("reading standard input ('-') is not supported by this version", true);
+    if (IsStandardInput(s)) {
+      if (sources.size() > 1) return Refuse("standard input ('-') must be the only source", true);
+      files_.push_back(s);
+      return true;
+    }
     if (DirectoryExists(s)) {
       if (sources.size() > 1) return Refuse("a folder source ('" + s + "') must be the only source", true);
       folder_ = ExpandFileName(s);
@@ -436,9 +459,15 @@ bool TImportCmdLineProcessor::ChooseTable() {
   if (!db) return Refuse("there is no target database kind in this build");
   std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(db->GetDBType());
   table_ = Trim(Option("--table"));
+  if (table_.empty() && !files_.empty() && IsStandardInput(files_[0]))
+    return Refuse("standard input has no name to make a table name of; give --table NAME", true);
   if (table_.empty()) {
-    std::string base = files_.empty() ? ExtractFileName(ExcludeTrailingPathDelimiter(folder_))
-                                      : ChangeFileExt(ExtractFileName(files_[0]), "");
+    std::string base = files_.empty() ? ExtractFileName(ExcludeTrailingPathDelimiter(folder_)) : ExtractFileName(files_[0]);
+    // orders.csv.gz is the table orders, as orders.csv is.
+    if (!files_.empty() && FileCompression(files_[0]) != TCompression::None)
+      for (const char* ext : {".gz", ".zst", ".xz", ".bz2"})
+        if (AsciiLower(ExtractFileExt(base)) == ext) base = ChangeFileExt(base, "");
+    if (!files_.empty()) base = ChangeFileExt(base, "");
     table_ = creator->NormalizeTableName(base);
     if (Trim(table_).empty()) table_ = "imported";
   }
@@ -449,8 +478,19 @@ bool TImportCmdLineProcessor::ChooseTable() {
 bool TImportCmdLineProcessor::CheckTarget() {
   target_ = positional_.back();
   if (Trim(target_).empty()) return Refuse("the TARGET database name is empty", true);
+  if (target_.rfind("postgresql://", 0) == 0 || target_.rfind("postgres://", 0) == 0) {
+    server_ = true;
+    targetShown_ = UriWithoutPassword(target_);
+    TDBObjectFactory* pg = OnTargetKind ? OnTargetKind("Postgres") : nullptr;
+    if (!pg) return Refuse("this build cannot import into PostgreSQL");
+    SetDestDBObjectFactory(pg);
+    return true;
+  }
+  targetShown_ = target_;
+  if (Has("--schema")) return Refuse("--schema goes with a postgresql:// TARGET", true);
   if (target_.find("://") != std::string::npos)
-    return Refuse("the TARGET '" + target_ + "' is not an SQLite database file; this version imports into SQLite files",
+    return Refuse("the TARGET '" + UriWithoutPassword(target_) +
+                      "' is neither an SQLite database file nor a postgresql:// URI",
                   true);
   if (DirectoryExists(target_)) return Refuse("the TARGET '" + target_ + "' is a folder; name the database file", true);
   const std::string folder = ExtractFilePath(target_);
@@ -471,7 +511,12 @@ bool TImportCmdLineProcessor::Logon() {
   if (!db) return Refuse("there is no target database kind in this build");
   const bool dryRun = Has("--dry-run");
   TNameValueList params;
-  if (dryRun) {
+  if (server_) {
+    // A dry run logs on too: the table's existence and fields are the server's.
+    // Its rows are tried in a private SQLite table (see DryRun).
+    params.AddLine("pg_uri=" + target_);
+    if (Has("--schema")) params.AddLine("pg_schema=" + Option("--schema"));
+  } else if (dryRun) {
     // A dry run writes into a private database in memory; an existing table is
     // copied there from the file's definition, read without writing to it.
     if (FileExists(target_)) {
@@ -502,7 +547,7 @@ bool TImportCmdLineProcessor::Logon() {
   }
   if (createdDatabase_) return true;
   try {
-    if (!db->Logon().LogonByParams(params)) return Refuse("Can not log on to the database \"" + target_ + "\"");
+    if (!db->Logon().LogonByParams(params)) return Refuse("Can not log on to the database \"" + targetShown_ + "\"");
     for (const auto& sql : tableSql_) db->Connection().ExecSQL(sql);
   } catch (const std::exception& e) {
     return Refuse(e.what());
@@ -1011,7 +1056,13 @@ bool TImportCmdLineProcessor::SaveSession() {
     session_->SaveToFile(file);
     std::unique_ptr<TDBLogonOption> logon = TDBObjectFactory::CreateLogonOption(DestDBObjectFactory()->GetDBType());
     TNameValueList params;
-    params.AddLine("sqlite_database=" + ExpandFileName(target_));
+    if (server_) {
+      // Saved as its parts, the password (if the URI holds one) enciphered.
+      params.AddLine("pg_uri=" + target_);
+      if (Has("--schema")) params.AddLine("pg_schema=" + Option("--schema"));
+    } else {
+      params.AddLine("sqlite_database=" + ExpandFileName(target_));
+    }
     logon->LoadFromParams(params);
     logon->SaveToIni(file, "TargetDB");
   } catch (const std::exception& e) {
@@ -1033,8 +1084,8 @@ void TImportCmdLineProcessor::DryRun() {
               encodingShown_.c_str(), ShownChar(p.Delimiter).c_str(), ShownChar(p.QuotedBy).c_str(),
               p.Header ? "a header line" : "no header line", columnNames_.size(),
               p.MultiLine ? "records may span lines" : "one line per record", static_cast<long long>(p.StartRow));
-  std::printf("target: %s%s, table %s (%s), mode %s%s\n", target_.c_str(),
-              FileExists(target_) ? "" : " (would be created)", dest->TableOptions.DestTable.c_str(),
+  std::printf("target: %s%s, table %s (%s), mode %s%s\n", targetShown_.c_str(),
+              server_ || FileExists(target_) ? "" : " (would be created)", dest->TableOptions.DestTable.c_str(),
               dest->CreateTable ? "new" : "exists", AsciiLower(dest->TableOptions.LoadType).c_str(),
               dest->TableOptions.UpdateKey.empty() ? "" : (" by " + dest->TableOptions.UpdateKey).c_str());
   if (dest->CreateTable) {
@@ -1048,6 +1099,7 @@ void TImportCmdLineProcessor::DryRun() {
   std::printf("columns:\n");
   for (const auto& line : mappingLines_) std::printf("  %s\n", line.c_str());
   if (!sessionFile_.empty()) std::printf("session saved: %s\n", sessionFile_.c_str());
+  if (server_ && !MoveDryRunToMemory(*dest)) return;
   // The first rows through the engine into the private in-memory database.
   session_->RowsSelectOptions().LoadRowsType = "Part";
   session_->RowsSelectOptions().SkipRows = 0;
@@ -1105,6 +1157,45 @@ void TImportCmdLineProcessor::DryRun() {
   std::fflush(stdout);
 }
 
+bool TImportCmdLineProcessor::MoveDryRunToMemory(TTableDestOptions& dest) {
+  // The server is not written to: the rows go through the same engine into a
+  // private SQLite table of the server table's fields, whose type texts SQLite takes.
+  std::string create;
+  if (!dest.CreateTable) {
+    // The fields as SQLite would make them from their kinds, so that the engine
+    // converts each value as it would for the server's field.
+    TDBTableStruct& ts = dest.TableStruct();
+    std::unique_ptr<TTableCreator> lite = TDBObjectFactory::CreateTableCreator("Sqlite");
+    TDBHelper& helper = lite->DBHelper();
+    TNameValueList kinds;
+    for (const std::string& f : ts.TableFieldNames) {
+      auto it = ts.FieldTypes.find(f);
+      kinds.AddLine(f + "=" + FieldTypeName(it == ts.FieldTypes.end() ? ftString : it->second));
+    }
+    TNameValueList types = TTableCreateHelper().MapFieldTypes(kinds, "Sqlite");
+    for (const std::string& f : ts.TableFieldNames)
+      create += (create.empty() ? "" : ", ") + helper.QuoteName(f) + " " + types.Value(f);
+    create = "create table " + helper.QuoteName(dest.TableOptions.DestTable) + " (" + create + ")";
+  }
+  try {
+    TDBObjectFactory* lite = OnTargetKind ? OnTargetKind("Sqlite") : nullptr;
+    if (!lite) throw EError("no SQLite target in this build");
+    SetDestDBObjectFactory(lite);
+    TNameValueList params;
+    params.AddLine("sqlite_database=:memory:");
+    if (!lite->Logon().LogonByParams(params)) throw EError("cannot open a private database");
+    if (!create.empty()) lite->Connection().ExecSQL(create);
+    dest.SchemaOptions.DestSchema.clear();
+    dest.Refresh();
+  } catch (const std::exception& e) {
+    Refuse("the rows cannot be tried: " + OneLineText(e.what()));
+    return false;
+  }
+  std::printf("(the rows are tried in a private SQLite table of the same field types; the server's constraints "
+              "are not)\n");
+  return true;
+}
+
 void TImportCmdLineProcessor::RunImport() {
   attempted_ = true;
   TConvertSessionCmdHandler handler(*sessionFactory_);
@@ -1123,7 +1214,7 @@ void TImportCmdLineProcessor::RunImport() {
     AddRowsKept(handler.RowsKept);
     if (!handler.RunError.empty()) {
       Console().Error(handler.RunError);
-      AddSummaryLine(target_ + ": " + handler.RunError.substr(0, handler.RunError.find_first_of("\r\n")));
+      AddSummaryLine(targetShown_ + ": " + handler.RunError.substr(0, handler.RunError.find_first_of("\r\n")));
     }
     Outcome(outcome);
   } catch (const ELogFileRefused& e) {

@@ -61,6 +61,8 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   bool SaveSession();
   void RunImport();
   void DryRun();
+  // A dry run into a server tries its rows in a private in-memory SQLite database.
+  bool MoveDryRunToMemory(TTableDestOptions& dest);
   // Refuses the command: the reason on standard error and in the log, exit status 2.
   bool Refuse(const std::string& reason, bool arguments = false);
 
@@ -69,6 +71,8 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   std::vector<std::string> files_;  // the source files, when named one by one
   std::string folder_, filter_;     // a folder source (files_ of one folder become its filter)
   std::string target_, table_;
+  std::string targetShown_;  // the TARGET without a password a URI may hold
+  bool server_ = false;      // a postgresql:// TARGET
   bool createdDatabase_ = false;
   std::vector<std::string> tableSql_;  // the existing table's statements, for a dry run
   std::unique_ptr<TConvertSession> session_;

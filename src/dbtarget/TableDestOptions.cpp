@@ -190,13 +190,17 @@ void TTableDestOptions::CreateWriters() {
 void TTableDestOptions::EnsureDBWriter() {
   TDBObjectFactory* factory = DestDBObjectFactory();
   TUniConnection* connection = factory ? &factory->Connection() : nullptr;
+  // The target may change kind after the options were made (a server's table
+  // tried in a private SQLite database): a writer speaks only its own kind.
+  const std::string kind = factory ? NormalizeDBType(factory->GetDBType()) : std::string("Sqlite");
+  if (dbWriter_ && writerKind_ != kind) dbWriter_.reset();
   if (!dbWriter_) {
+    writerKind_ = kind;
     TDBConvertObjectFactory* convert = DestConvertObjectFactory();
     if (convert && convert->Connection()) {
       dbWriter_ = convert->CreateWriter();
     } else {
-      std::string kind = factory ? factory->GetDBType() : std::string("Sqlite");
-      dbWriter_ = CreateRoleObject<TDBWriter>(kind, "Writer");
+      dbWriter_ = CreateRoleObject<TDBWriter>(factory ? factory->GetDBType() : std::string("Sqlite"), "Writer");
     }
   }
   if (auto* uni = dynamic_cast<TUniDBWriter*>(dbWriter_.get()))

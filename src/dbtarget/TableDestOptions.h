@@ -127,6 +127,7 @@ class TTableDestOptions : public TDestOptions {
   TDBTableStruct tableStruct_;
   TTableDateFormatMatcher matcher_;
   std::unique_ptr<TDBWriter> dbWriter_;
+  std::string writerKind_;  // the database kind dbWriter_ was made for
   std::unique_ptr<TSqlWriter> sqlWriter_;
   bool filled_ = false;
 };
