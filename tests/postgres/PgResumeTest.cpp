@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -43,9 +45,9 @@ class PgResumeTest : public ::testing::Test {
   // Rows id,name,born; every 97th id is no number (rejected as its value is
   // set), every 89th name is "null" (NULL: the table's NOT NULL refuses it
   // inside a COPY group).
-  static std::string Rows(int count) {
+  static std::string Rows(int first, int count) {
     std::string text = "id,name,born\r\n";
-    for (int i = 1; i <= count; ++i) {
+    for (int i = first; i < first + count; ++i) {
       std::string id = i % 97 == 0 ? "x" + std::to_string(i) : std::to_string(i);
       std::string name = i % 89 == 0 ? "null" : "name " + std::to_string(i);
       text += id + "," + name + "," + std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" +
@@ -54,7 +56,16 @@ class PgResumeTest : public ::testing::Test {
     return text;
   }
   std::string Session(const std::string& name, const std::string& csv, const std::string& table) {
-    std::string text = "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\nSourceFile=" + csv +
+    return SessionOf(name, "ConvertType=TxtToTable\r\nSourceType=Txt\r\nSourceFile=" + csv, table);
+  }
+  std::string FolderSession(const std::string& name, const std::string& folder, const std::string& table) {
+    return SessionOf(name,
+                     "ConvertType=TxtSetToTable\r\nSourceType=TxtSet\r\nDataFolder=" + folder +
+                         "\r\nFilter=*.csv\r\nRecursive=0",
+                     table);
+  }
+  std::string SessionOf(const std::string& name, const std::string& source, const std::string& table) {
+    std::string text = "[Load]\r\n" + source + "\r\nDestType=Table" +
                        "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\nDestTable=" + table +
                        "\r\nDestFields=id#integer##|name#text##|born#date#yyyy-mm-dd#\r\nLoadType=0\r\nErrorsToAllow=0\r\n";
     return dir.Write(name, text);
@@ -123,12 +134,80 @@ class PgResumeTest : public ::testing::Test {
     return counts;
   }
 
+  // Kills the session's runs at random moments (SIGKILL) and resumes each
+  // time. A chain of runs ends when one finishes: the table, the rejected-rows
+  // files and the counts must be those of one uninterrupted run; until at
+  // least 20 kills have landed after a commit, a new chain starts.
+  void KillAndResume(const std::string& session, double ms, const std::string& once,
+                     const std::vector<std::string>& bads, const std::vector<std::string>& badRows,
+                     const std::vector<std::string>& counts) {
+    int chains = 0;
+    auto restart = [&] {
+      ++chains;
+      EXPECT_EQ(Checkpoint(), "");
+      PgExec("TRUNCATE " + schema->Table("t"));
+      for (const std::string& bad : bads) ::unlink(bad.c_str());
+    };
+    auto sameBadRows = [&] {
+      for (size_t k = 0; k < bads.size(); ++k) EXPECT_EQ(test::ReadAll(bads[k]), badRows[k]) << bads[k];
+    };
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> spread(0.0, 0.05 * ms);
+    double base = 0;
+    int kills = 0, attempts = 0;
+    for (int run = 0; run < 400; ++run) {
+      const std::string before = Checkpoint();
+      std::vector<std::string> args = Args(session);
+      if (!before.empty()) args.push_back("resume=1");
+      pid_t pid = Start(args);
+      ++attempts;
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
+      ::kill(pid, SIGKILL);
+      int status = Wait(pid);
+      if (status == -SIGKILL) {
+        WaitForServerSessionsToEnd();
+        const std::string after = Checkpoint();
+        if (after.empty() && Table("t") != Table("empty")) {
+          // Killed after its last commit: the import is whole, its summary lost.
+          ++kills;
+          EXPECT_EQ(Table("t"), once);
+          sameBadRows();
+          restart();
+          base = std::max(0.0, base - 0.05 * ms);
+        } else if (after != before) {
+          // A kill counts when the run it ended had committed; the moments move
+          // later until kills land among the commits.
+          ++kills;
+          base = std::max(0.0, base - 0.01 * ms);
+        } else {
+          base += 0.02 * ms;
+        }
+      } else {
+        std::string err = Err();
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_EQ(Table("t"), once);
+        sameBadRows();
+        // The run that finished reports the files it went on with, with the
+        // counts of the whole import of each.
+        std::vector<std::string> last = Counts(err);
+        EXPECT_FALSE(last.empty()) << err;
+        EXPECT_TRUE(last.size() <= counts.size() && std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
+        restart();
+        base = std::max(0.0, base - 0.05 * ms);
+      }
+      if (kills >= 20 && chains > 0) break;
+    }
+    EXPECT_GE(kills, 20);
+    EXPECT_GE(chains, 1);
+    std::printf("%d counted kills of %d runs, %d imports finished\n", kills, attempts, chains);
+  }
+
   std::unique_ptr<TPgSchema> schema;
   TTempDir dir;
 };
 
 TEST_F(PgResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
-  std::string csv = dir.Write("in.csv", Rows(40000));
+  std::string csv = dir.Write("in.csv", Rows(1, 40000));
   std::string bad = dir.File("in_bad.txt");
   auto begin = std::chrono::steady_clock::now();
   ASSERT_EQ(Wait(Start(Args(Session("once.ldr", csv, "once")))), 1) << Err();
@@ -140,68 +219,35 @@ TEST_F(PgResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   EXPECT_EQ(Checkpoint(), "") << "a finished import leaves no checkpoint table";
   ::unlink(bad.c_str());
 
-  std::string session = Session("in.ldr", csv, "t");
-  // A chain of runs ends when one finishes: its table, rejected rows and counts
-  // are compared, and until enough kills have landed a new chain starts.
-  int chains = 0;
-  auto restart = [&] {
-    ++chains;
-    EXPECT_EQ(Checkpoint(), "");
-    PgExec("TRUNCATE " + schema->Table("t"));
-    ::unlink(bad.c_str());
-  };
-  std::mt19937 random(20261214);
-  std::uniform_real_distribution<double> spread(0.0, 0.05 * ms);
-  double base = 0;
-  int kills = 0, attempts = 0;
-  for (int run = 0; run < 400; ++run) {
-    const std::string before = Checkpoint();
-    std::vector<std::string> args = Args(session);
-    if (!before.empty()) args.push_back("resume=1");
-    pid_t pid = Start(args);
-    ++attempts;
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
-    ::kill(pid, SIGKILL);
-    int status = Wait(pid);
-    if (status == -SIGKILL) {
-      WaitForServerSessionsToEnd();
-      const std::string after = Checkpoint();
-      if (after.empty() && Table("t") != Table("empty")) {
-        // Killed after its last commit: the import is whole, its summary lost.
-        ++kills;
-        EXPECT_EQ(Table("t"), once);
-        EXPECT_EQ(test::ReadAll(bad), badRows);
-        restart();
-        base = std::max(0.0, base - 0.05 * ms);
-      } else if (after != before) {
-        // A kill counts when the run it ended had committed; the moments move
-        // later until kills land among the commits.
-        ++kills;
-        base = std::max(0.0, base - 0.01 * ms);
-      } else {
-        base += 0.02 * ms;
-      }
-    } else {
-      std::string err = Err();
-      EXPECT_EQ(status, 1) << err;
-      EXPECT_EQ(Table("t"), once);
-      EXPECT_EQ(test::ReadAll(bad), badRows);
-      EXPECT_EQ(Counts(err), counts) << err;
-      restart();
-      base = std::max(0.0, base - 0.05 * ms);
-    }
-    if (kills >= 20 && chains > 0) break;
+  KillAndResume(Session("in.ldr", csv, "t"), ms, once, {bad}, {badRows}, counts);
+}
+
+TEST_F(PgResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
+  ::mkdir(dir.File("in").c_str(), 0700);
+  std::vector<std::string> bads, badRows;
+  for (int k = 0; k < 3; ++k) {
+    dir.Write("in/f" + std::to_string(k) + ".csv", Rows(1 + k * 50000, 15000));
+    bads.push_back(dir.File("in/f" + std::to_string(k) + "_bad.txt"));
   }
-  EXPECT_GE(kills, 20);
-  EXPECT_GE(chains, 1);
-  std::printf("%d counted kills of %d runs, %d imports finished\n", kills, attempts, chains);
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(Wait(Start(Args(FolderSession("once.ldm", dir.File("in"), "once")))), 1) << Err();
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  const std::string once = Table("once");
+  const std::vector<std::string> counts = Counts(Err());
+  ASSERT_EQ(counts.size(), 3u) << Err();
+  for (const std::string& bad : bads) {
+    badRows.push_back(test::ReadAll(bad));
+    ASSERT_FALSE(badRows.back().empty()) << bad;
+    ::unlink(bad.c_str());
+  }
+  KillAndResume(FolderSession("in.ldm", dir.File("in"), "t"), ms, once, bads, badRows, counts);
 }
 
 // SIGTERM stops the run between rows: it commits what it wrote with its
 // checkpoint and says how to go on; resume=1 finishes the import as one run
 // would, and a second resume finds nothing to resume.
 TEST_F(PgResumeTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
-  std::string csv = dir.Write("in.csv", Rows(60000));
+  std::string csv = dir.Write("in.csv", Rows(1, 60000));
   std::string bad = dir.File("in_bad.txt");
   ASSERT_EQ(Wait(Start(Args(Session("once.ldr", csv, "once")))), 1) << Err();
   const std::string once = Table("once"), badRows = test::ReadAll(bad);
