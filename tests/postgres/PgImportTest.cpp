@@ -149,6 +149,7 @@ TEST_F(PgImportTest, EveryWriteModeStoresAndRejectsAsSqliteDoes) {
     std::map<int, std::string> special;
     int stored;    // rows in the table afterwards
     int rejected;  // lines of the rejected-rows file after its header
+    std::vector<std::string> args = {};
   } cases[] = {
       {"append", 0, "", {{700, "700,a name much too long,1.1.2000,1.5"}, {1200, "5,dup,1.1.2000,1.5"}}, 1498, 2},
       {"replace", 1, "(9999,'old',NULL,NULL)", {{513, "513,also far too long,1.1.2000,1.5"}, {1000, "1,dup,1.1.2000,2.5"}},
@@ -159,6 +160,11 @@ TEST_F(PgImportTest, EveryWriteModeStoresAndRejectsAsSqliteDoes) {
       // two in a row: what is undone for them travels with the next statement,
       // which must never be a commit of an aborted transaction.
       {"append_edges", 0, "", {}, 1492, 8},
+      // Commits far apart: a refused row takes the groups before it in the
+      // transaction back with its own, and they are copied again.
+      {"append_replay", 0, "", {{600, "600,a name much too long,1.1.2000,1.5"}, {1100, "4,dup,1.1.2000,1.5"},
+                                {1499, "1499,a name much too long,1.1.2000,1.5"}},
+       1497, 3, {"commit_count=5000"}},
   };
   for (int id : {1, 512, 513, 700, 701, 1000, 1001, 1500})
     cases[4].special[id] = std::to_string(id) + ",a name much too long,1.1.2000,1.5";
@@ -184,9 +190,12 @@ TEST_F(PgImportTest, EveryWriteModeStoresAndRejectsAsSqliteDoes) {
     if (c.loadType >= 2) keys.push_back("UpdateKey=id");
 
     std::string liteCsv = dir.Write(std::string(c.name) + "_lite.csv", csvText);
-    auto lite = ToSqlite({"session=" + Session(std::string(c.name) + "_lite.ldr", liteCsv, keys)}, db);
+    std::vector<std::string> liteArgs = c.args, pgArgs = c.args;
+    liteArgs.push_back("session=" + Session(std::string(c.name) + "_lite.ldr", liteCsv, keys));
+    auto lite = ToSqlite(liteArgs, db);
     std::string pgCsv = dir.Write(std::string(c.name) + "_pg.csv", csvText);
-    auto pg = ToPg({"session=" + Session(std::string(c.name) + "_pg.ldr", pgCsv, keys)});
+    pgArgs.push_back("session=" + Session(std::string(c.name) + "_pg.ldr", pgCsv, keys));
+    auto pg = ToPg(pgArgs);
 
     EXPECT_EQ(pg.exitCode, 1) << pg.err;
     EXPECT_EQ(pg.exitCode, lite.exitCode) << lite.err;
