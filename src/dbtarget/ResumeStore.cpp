@@ -190,6 +190,9 @@ void TResumeStore::Remove(const std::string& session) {
   if (!TableExists()) return;
   if (TUniServerConnection* server = connection_.ServerSession()) {
     std::string table = ServerTable(*server);
+    // Another session's first checkpoint may be on its way: its transaction
+    // ends before the count, or the table would go with that checkpoint.
+    server->ExecParamsSQL("lock table " + table + " in share row exclusive mode", {}, nullptr);
     server->ExecParamsSQL("delete from " + table + " where session = $1", {session}, nullptr);
     TUniServerResult left;
     server->ExecParamsSQL("select count(*) from " + table, {}, &left);

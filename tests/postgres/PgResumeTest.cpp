@@ -5,6 +5,7 @@
 // schema, commits with the rows and goes with its last row.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -276,6 +277,34 @@ TEST_F(PgResumeTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
   EXPECT_EQ(Checkpoint(), "");
   EXPECT_EQ(Wait(Start(resume)), 2) << Err();
   EXPECT_NE(Err().find("nothing to resume"), std::string::npos) << Err();
+}
+
+// An import that ends removes its checkpoint and drops the table with the last
+// one; another session's checkpoint still on its way (its transaction open)
+// must survive that: the ending run waits for it before it counts.
+TEST_F(PgResumeTest, TheLastCheckpointGoneKeepsAnotherSessionsOnItsWay) {
+  std::string csv = dir.Write("in.csv", Rows(1, 3000));
+  std::string table = schema->Table("tabulon_resume");
+  // The table as a first commit leaves it, empty again.
+  PgExec("CREATE TABLE " + table + " (session text primary key, item_index bigint, item text, item_size bigint, "
+         "item_mtime bigint, item_hash text, records bigint, lines bigint, byte_offset bigint, stored bigint, "
+         "rejected bigint, not_saved bigint, skipped bigint, no_key bigint, bad_file text, bad_file_size bigint)");
+  std::string conninfo = "host=" + TPgServer::Socket() + " port=" + TPgServer::Port() + " user=tabulon dbname=postgres";
+  PGconn* other = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  PQclear(PQexec(other, ("BEGIN; INSERT INTO " + table + " (session, item_index) VALUES ('other', 0)").c_str()));
+  pid_t pid = Start(Args(Session("in.ldr", csv, "t")));
+  auto waiting = [&] {
+    return PgValue("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = '" +
+                   AppName() + "'") != "0";
+  };
+  for (int i = 0; i < 1000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waiting()) << "the ending run did not wait for the open checkpoint";
+  PQclear(PQexec(other, "COMMIT"));
+  PQfinish(other);
+  EXPECT_EQ(Wait(pid), 1) << Err();
+  EXPECT_EQ(PgValue("SELECT to_regclass('" + table + "') IS NOT NULL"), "t");
+  EXPECT_EQ(PgValue("SELECT string_agg(session, ',') FROM " + table), "other");
 }
 
 }  // namespace
