@@ -307,5 +307,44 @@ TEST_F(PgResumeTest, TheLastCheckpointGoneKeepsAnotherSessionsOnItsWay) {
   EXPECT_EQ(PgValue("SELECT string_agg(session, ',') FROM " + table), "other");
 }
 
+// A resumed run reads the checkpoint as the last commit left it: while another
+// transaction (a killed run's last commit still being taken in) holds the row,
+// it waits for that transaction rather than going on from the older one.
+TEST_F(PgResumeTest, ResumeWaitsForACheckpointStillBeingCommitted) {
+  std::string csv = dir.Write("in.csv", Rows(1, 60000));
+  std::string bad = dir.File("in_bad.txt");
+  ASSERT_EQ(Wait(Start(Args(Session("once.ldr", csv, "once")))), 1) << Err();
+  const std::string once = Table("once");
+  ::unlink(bad.c_str());
+
+  std::string session = Session("in.ldr", csv, "t");
+  pid_t pid = Start(Args(session));
+  for (int i = 0; i < 500 && PgValue("SELECT count(*) FROM " + schema->Table("t")) == "0"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(pid, SIGTERM);
+  ASSERT_NE(Wait(pid), 0) << Err();
+  ASSERT_NE(Checkpoint(), "");
+
+  std::string conninfo = "host=" + TPgServer::Socket() + " port=" + TPgServer::Port() + " user=tabulon dbname=postgres";
+  PGconn* other = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  PQclear(PQexec(other, ("BEGIN; UPDATE " + schema->Table("tabulon_resume") + " SET stored = stored").c_str()));
+  std::vector<std::string> resume = Args(session);
+  resume.push_back("resume=1");
+  pid = Start(resume);
+  // Waiting as it reads where to go on, not later as it writes.
+  auto waiting = [&] {
+    return PgValue("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND application_name = '" +
+                   AppName() + "' AND query ILIKE 'select%tabulon_resume%'") != "0";
+  };
+  for (int i = 0; i < 500 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waiting()) << "the resumed run read the checkpoint under a transaction still open";
+  PQclear(PQexec(other, "COMMIT"));
+  PQfinish(other);
+  EXPECT_EQ(Wait(pid), 1) << Err();
+  EXPECT_EQ(Table("t"), once);
+  EXPECT_EQ(Checkpoint(), "");
+}
+
 }  // namespace
 }  // namespace tabulon
