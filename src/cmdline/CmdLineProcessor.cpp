@@ -248,7 +248,7 @@ std::vector<std::string> TCmdLineProcessor::SummaryLines() const {
   int signal = StopSignal();
   if (signal) lines.push_back("stopped by signal: " + std::to_string(rowsKept_) + " rows kept");
   if (resumeLine_ > 0)
-    lines.push_back("stopped at line " + GroupedNumber(resumeLine_) + "; run again with resume=1 to continue");
+    lines.push_back("stopped at line " + GroupedNumber(resumeLine_) + "; " + HowToResume());
   std::string meaning;
   switch (exitCode_) {
     case ceSuccess: meaning = "everything ran and succeeded"; break;

@@ -90,6 +90,8 @@ class TCmdLineProcessor {
   virtual std::vector<std::string> KnownNames() const { return {"logfile", "quiet"}; }
   // Where the usage of this command is: " (see 'tabulon --help')".
   virtual const char* SeeHelp() const;
+  // How a stopped run is taken up again, for its summary.
+  virtual const char* HowToResume() const { return "run again with resume=1 to continue"; }
   // Something the run did, for the summary.
   void AddSummaryLine(const std::string& line) { summary_.push_back(line); }
   void AddRowsKept(int64_t rows) { rowsKept_ += rows; }

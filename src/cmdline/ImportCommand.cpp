@@ -78,6 +78,7 @@ const char* const kImportUsage =
     "  -l, --log FILE          append the run's log to FILE\n"
     "  -n, --dry-run           show the layout, table, first 10 rows; write nothing\n"
     "  -s, --save-session FILE also save it as a session (.ldr; .ldm: several files)\n"
+    "      --resume            go on where this import, stopped, ended\n"
     "  -q, --quiet             no summary at the end (errors are still printed)\n"
     "  -h, --help              this text\n"
     "\n"
@@ -120,6 +121,7 @@ const TOptionSpec kOptions[] = {
     {"--max-errors", 0, true, false},
     {"--log", 'l', true, false},
     {"--dry-run", 'n', false, false},
+    {"--resume", 0, false, false},
     {"--save-session", 's', true, false},
     {"--quiet", 'q', false, false},
 };
@@ -366,6 +368,7 @@ bool TImportCmdLineProcessor::ReadArguments() {
     fatal("--quote is one character or none, not '" + Option("--quote") + "'");
   if (Has("--header") && Has("--no-header")) fatal("--header and --no-header contradict each other");
   if (Has("--multiline") && Has("--no-multiline")) fatal("--multiline and --no-multiline contradict each other");
+  if (Has("--resume") && Has("--dry-run")) fatal("--dry-run writes nothing, so it has nothing to resume");
   if (ok && positional_.empty()) fatal("no SOURCE and no TARGET: tabulon import SOURCE... TARGET");
   if (ok && positional_.size() == 1) fatal("no TARGET database after the source '" + positional_[0] + "'");
   if (Has("--log") && !Has("--dry-run")) AddParam("logfile=" + Option("--log"));
@@ -651,6 +654,9 @@ bool TImportCmdLineProcessor::BuildSession() {
   if (!set) source->ParseOptions.FileName = files_[0];
 
   dest->TableOptions.DestTable = table_;
+  // The table of that schema, not one of the same name the server's search path
+  // would find in another.
+  if (server_ && Has("--schema")) dest->SchemaOptions.DestSchema = Option("--schema");
   session_->MiscOptions().ErrorsToAllow = 0;
   if (Has("--max-errors")) {
     int64_t n = 0;
@@ -1204,9 +1210,9 @@ void TImportCmdLineProcessor::RunImport() {
   };
   handler.Console = &Console();
   handler.OnItemDone = [this](const TItemResult& r) { ItemDone(r); };
-  // A stopped import goes on only through a session file (`tabulon FILE resume=1`):
-  // without one there is nothing to resume from, so no checkpoints are written.
-  handler.Resumable = sessionFile_.empty() ? 0 : -1;
+  // Checkpoints are kept under the saved session's file, else under the
+  // import's source and target: the same command with --resume goes on.
+  handler.Resume = Has("--resume");
   if (!sessionFile_.empty())
     AddSummaryLine("session saved: " + sessionFile_ + " (run it again with: tabulon " + sessionFile_ + ")");
   try {

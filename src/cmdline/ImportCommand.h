@@ -37,10 +37,15 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   ~TImportCmdLineProcessor() override;
   bool Process() override;
 
+  // What the arguments said once read: each option's values, and the rest.
+  const std::map<std::string, std::vector<std::string>>& ParsedOptions() const { return options_; }
+  const std::vector<std::string>& Positional() const { return positional_; }
+
  protected:
   bool ReadArguments() override;
   std::string LogFileConflict() const override;
   const char* SeeHelp() const override;
+  const char* HowToResume() const override { return "run the same command again with --resume to continue"; }
 
  private:
   // The option's last value ("" when absent); every value of a repeatable one.

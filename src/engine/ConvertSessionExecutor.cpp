@@ -19,6 +19,7 @@
 #include "session/ConvertItem.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
+#include "textsource/Decompress.h"
 
 namespace tabulon {
 
@@ -383,7 +384,12 @@ size_t TConvertSessionExecutor::PrepareResume() {
     refused_ = true;
     throw EError("cannot resume: the file " + c.Item + " the stopped run was reading is not among the session's files");
   }
-  Output("Resuming the stopped import at " + c.Item + (c.Offset >= 0 ? ", after line " + GroupedNumber(c.Records) : std::string()) +
+  const bool stream = IsStandardInput(c.Item) || FileCompression(c.Item) != TCompression::None;
+  Output("Resuming the stopped import at " + (IsStandardInput(c.Item) ? std::string("standard input") : c.Item) +
+         (c.Offset >= 0 ? ", after line " + GroupedNumber(c.Records) : std::string()) +
+         (c.Offset >= 0 && stream ? " (compressed or piped text cannot be entered at a byte: the records before are "
+                                    "read again and passed over)"
+                                  : std::string()) +
          (index > 0 ? " (" + std::to_string(index) + " files before it were imported by the stopped run)" : std::string()));
   return index;
 }

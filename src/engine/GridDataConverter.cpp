@@ -406,9 +406,13 @@ void TGridDataConverter::StartConvert() {
         throw EError("The source " + from->Item + " cannot be read on from where the stopped run ended.");
       donePlace_ = place;
       donePlaceKnown_ = true;
-      TLog::Global().Info("Resuming " + from->Item + " after line " + std::to_string(from->Records) + " (byte " +
-                          std::to_string(from->Offset) + "): " + std::to_string(from->Stored) + " rows stored, " +
-                          std::to_string(from->Rejected) + " rejected before");
+      const bool stream = streamItem_;
+      TLog::Global().Info("Resuming " + from->Item + " after line " + std::to_string(from->Records) +
+                          (stream ? std::string(" (a compressed or piped source cannot be entered at a byte: its first ") +
+                                        std::to_string(from->Records) + " records are read again and passed over)"
+                                  : " (byte " + std::to_string(from->Offset) + ")") +
+                          ": " + std::to_string(from->Stored) + " rows stored, " + std::to_string(from->Rejected) +
+                          " rejected before");
     }
     log.Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     // Also when the estimate says 0: it may be low, and a row window skips here.
@@ -932,16 +936,17 @@ void TGridDataConverter::PrepareResume() {
   inFlight_ = 0;
   resumeRefused_ = false;
   tracking_ = false;
+  streamItem_ = false;
   const TFileReader* file = FileReaderOf(reader_);
-  // Standard input cannot be read again, and a compressed file cannot be
-  // entered at a place of its text without decoding all before it.
-  const bool stream =
-      file && (IsStandardInput(file->FileName()) || FileCompression(file->FileName()) != TCompression::None);
-  if (!resumeRun_ || !resumeRun_->Resumable || !file || stream) {
+  if (!resumeRun_ || !resumeRun_->Resumable || !file) {
     if (continues_) throw EError("This source cannot be resumed.");
     return;
   }
-  TFileIdentity id = ReadFileIdentity(file->FileName());
+  // Standard input has no identity to check: the records passed over must end
+  // where the checkpoint says they do (the reader checks that).
+  const bool piped = IsStandardInput(file->FileName());
+  streamItem_ = piped || FileCompression(file->FileName()) != TCompression::None;
+  TFileIdentity id = piped ? TFileIdentity() : ReadFileIdentity(file->FileName());
   itemMark_ = TResumeCheckpoint();
   itemMark_.Session = resumeRun_->Session;
   itemMark_.ItemIndex = itemIndex_;
@@ -952,7 +957,7 @@ void TGridDataConverter::PrepareResume() {
   tracking_ = true;
   if (!continues_) return;
   const TResumeCheckpoint& from = resumeRun_->Checkpoint;
-  std::string change = IdentityChange(from, id);
+  std::string change = piped ? std::string() : IdentityChange(from, id);
   if (!change.empty()) {
     resumeRefused_ = true;
     throw EError("The file " + file->FileName() + " is not the one the stopped run read: " + change +

@@ -213,6 +213,7 @@ class TGridDataConverter : public TIterativeConverter {
   // last one done is where a commit's checkpoint says the import stands.
   TResumeRun* resumeRun_ = nullptr;
   std::shared_ptr<TResumeStore> store_;  // shared: an executor may be handed on whole
+  bool streamItem_ = false;  // compressed or piped: resumed by passing over records
   bool tracking_ = false;  // places are taken (checkpoints are written)
   int64_t itemIndex_ = 0;
   bool continues_ = false;

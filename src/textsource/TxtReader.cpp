@@ -13,6 +13,7 @@
 #include "platform/Utf8.h"
 #include "textsource/BlockTextReader.h"
 #include "textsource/CharsetUtil.h"
+#include "textsource/Decompress.h"
 #include "textsource/StringUtil.h"
 #include "values/DateFormatDetector.h"
 
@@ -41,10 +42,37 @@ void TTxtReader::Restart() {
   hasPending_ = false;
   end_ = false;
   values_.clear();
+  if (passOver_.Records > 0) PassOver();
+}
+
+void TTxtReader::PassOver() {
+  // The stopped run said what it noticed in these records; they are not said again.
+  const bool wasSampling = sampling_;
+  sampling_ = true;
+  while (recordsRead_ < passOver_.Records && !end_) Next();
+  sampling_ = wasSampling;
+  const int64_t lines = lines_->LineNo() - (hasPending_ ? 1 : 0);
+  if (recordsRead_ != passOver_.Records || end_ || lines != passOver_.Lines) {
+    const std::string what = IsStandardInput(fileName_) ? std::string("Standard input") : "The file " + fileName_;
+    throw EError(what + " is not what the stopped run read: " +
+                 (end_ || recordsRead_ < passOver_.Records
+                      ? "it ends before line " + std::to_string(passOver_.Lines) + ", where the stopped run ended"
+                      : "the record that ended at line " + std::to_string(passOver_.Lines) + " ends at line " +
+                            std::to_string(lines) + " here") +
+                 ". It is not resumed.");
+  }
+  paddedRows_ = 0;
+  extraValueRows_ = 0;
+  joinedRecords_ = 0;
+  firstJoinedLine_ = 0;
+  unclosedQuoteLine_ = 0;
+  unclosedQuoteLines_ = 0;
+  values_.clear();
 }
 
 void TTxtReader::Open() {
   resume_ = TResumePlace();
+  passOver_ = TResumePlace();
   lines_ = std::make_unique<TBlockTextReader>();
   lines_->Open(fileName_);
   if (lineCount_ >= 0 || !CountsLines())
@@ -56,7 +84,12 @@ void TTxtReader::Open() {
   lines_->SetEncodingName(encodingName_);
   // A wrong encoding reads as an empty or one-line file: say so rather than
   // import nothing and report success.
-  std::string problem = EncodingProblem(lines_->HeadBytes(1048576), encodingName_, lines_->EncodingName());
+  const std::string head = lines_->HeadBytes(1048576);
+  // As an empty plain file is: a compressed file or a pipe without a byte of text.
+  if (head.empty() && lines_->IsStream())
+    throw EError(IsStandardInput(fileName_) ? std::string("Standard input is empty: nothing was piped in")
+                                            : "The file is empty: " + fileName_ + " (it holds no text once uncompressed)");
+  std::string problem = EncodingProblem(head, encodingName_, lines_->EncodingName());
   if (!problem.empty()) throw ETextDecodeError("File \"" + fileName_ + "\": " + problem);
   parser_.SetDelimiter(delimiter_);
   parser_.SetQuoteChar(quotedBy_);
@@ -93,6 +126,7 @@ void TTxtReader::OpenFirst(int count) {
 void TTxtReader::Close() {
   lines_.reset();
   resume_ = TResumePlace();
+  passOver_ = TResumePlace();
   columnCountOption_ = 0;
 }
 
@@ -328,7 +362,15 @@ bool TTxtReader::ResumePlace(TResumePlace& place) const {
 }
 
 bool TTxtReader::ResumeAt(const TResumePlace& place) {
-  if (!lines_ || place.Offset < 0 || place.Offset > lines_->FileSize()) return false;
+  if (!lines_) return false;
+  if (lines_->IsStream()) {
+    // A compressed file or standard input cannot be entered at a byte of its
+    // text: the records before the place are read again and passed over.
+    if (place.Records < 0) return false;
+    passOver_ = place;
+    return true;
+  }
+  if (place.Offset < 0 || place.Offset > lines_->FileSize()) return false;
   resume_ = place;
   return true;
 }

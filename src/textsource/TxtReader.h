@@ -70,6 +70,8 @@ class TTxtReader : public TFileReader {
 
  private:
   void Restart();
+  // Reads the records before passOver_ again without a word and checks they end where it says.
+  void PassOver();
   bool ReadRecord();
   bool MoreLines();
   // The next line: the one a record gave back, or the file's next.
@@ -103,6 +105,7 @@ class TTxtReader : public TFileReader {
   bool hasPending_ = false;
   int64_t pendingOffset_ = 0;  // where that line begins in the file
   TResumePlace resume_;        // where the next Restart goes on (Offset -1: the start)
+  TResumePlace passOver_;      // a stream's place: Restart reads its records again and passes over them
   bool end_ = false;
   bool brackets_ = false;  // replace the first "[" and "]" by the quote
   std::string quoteUtf8_;

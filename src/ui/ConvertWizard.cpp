@@ -45,6 +45,7 @@ void TConvertWizard::Build() {
   CreateMiddlePages();
   summaryPage_ = dynamic_cast<TSummaryDlg*>(AddPage(type.DestType, "Summary"));
   summaryPage_->OnNext = [this](TWizardDlg* page) { SummaryNext(page); };
+  summaryPage_->OnResume = [this](TSummaryDlg* page) { SummaryNext(page, true); };
   runPage_ = dynamic_cast<TConvertDlg*>(AddPage(type.SourceType, "Convert"));
   runPage_->OnStop = [this](TConvertDlg*) { config_->StopConvert(); };
   runPage_->OnSaveSession = [this](TConvertDlg*) { config_->SaveSession(); };
@@ -136,6 +137,7 @@ void TConvertWizard::LoadSession(const std::string& fileName) {
 
 void TConvertWizard::ShowLoadedSession() {
   summaryPage_->ShowSummary(*session_);
+  summaryPage_->SetResumable(config_->CanResume());
   closed_ = false;
   ShowPage(summaryPage_);
 }
@@ -145,11 +147,12 @@ void TConvertWizard::DestNext(TWizardDlg* page) {
     if (!config_->DestSetController().IsInputValid() || !config_->FieldMapController().IsInputValid()) return false;
     config_->FieldMapController().SaveAndNotify();
     summaryPage_->ShowSummary(*session_);
+    summaryPage_->SetResumable(config_->CanResume());
     return true;
   });
 }
 
-void TConvertWizard::SummaryNext(TWizardDlg* page) {
+void TConvertWizard::SummaryNext(TWizardDlg* page, bool resume) {
   if (!GoNext(page, nullptr)) return;
   try {
     config_->SaveAllOptions();
@@ -157,7 +160,7 @@ void TConvertWizard::SummaryNext(TWizardDlg* page) {
     ShowMessage(runPage_, QString::fromStdString(e.what()));
     return;
   }
-  RunOnRunPage(false);
+  RunOnRunPage(resume);
 }
 
 void TConvertWizard::RunOnRunPage(bool resume) {
@@ -169,7 +172,9 @@ void TConvertWizard::RunOnRunPage(bool resume) {
     ShowMessage(runPage_, QString::fromStdString(e.what()));
   }
   runPage_->EndConvert();
-  runPage_->SetResumable(config_->CanResume());
+  const bool resumable = config_->CanResume();
+  runPage_->SetResumable(resumable);
+  summaryPage_->SetResumable(resumable);  // as Back finds it
   config_->ItemMapController().AfterConvert();
 }
 

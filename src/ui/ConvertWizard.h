@@ -77,7 +77,8 @@ class TConvertWizard {
   // Moves from `page` to the one after it when `gate` holds.
   bool GoNext(TWizardDlg* page, const std::function<bool()>& gate);
   void ShowPage(TWizardDlg* page);
-  void SummaryNext(TWizardDlg* page);
+  // Runs the session; `resume`: from where its stopped run ended.
+  void SummaryNext(TWizardDlg* page, bool resume = false);
   // Runs the session on the run page; with `resume`, from where its stopped run ended.
   void RunOnRunPage(bool resume);
 

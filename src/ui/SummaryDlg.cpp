@@ -117,7 +117,23 @@ TSummaryDlg::TSummaryDlg(bool withPreview, QWidget* parent) : TWizardDlg(parent)
                {cbbConvertRows, edtConvertRows, edtSkipRows, edtErrorsToAllow, edtLogFile, edtLogFile->LineEdit(),
                 edtLogFile->BrowseButton(), BackButton(), NextButton(), CancelButton()});
   for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+
+  auto* bottom = NextButton()->parentWidget();
+  auto* buttons = qobject_cast<QHBoxLayout*>(bottom->layout());
+  auto* btnResume = new QPushButton(tr("Res&ume"), bottom);
+  btnResume->setObjectName("btnResume");
+  btnResume->setToolTip(
+      tr("Go on where the stopped run of this session ended: the rows it stored stay, the rest of the source follows"));
+  btnResume->hide();
+  if (buttons) buttons->insertWidget(buttons->indexOf(NextButton()), btnResume);
+  setTabOrder(BackButton(), btnResume);
+  setTabOrder(btnResume, NextButton());
+  connect(btnResume, &QPushButton::clicked, this, [this] {
+    if (OnResume) OnResume(this);
+  });
 }
+
+void TSummaryDlg::SetResumable(bool value) { findChild<QPushButton*>("btnResume")->setVisible(value); }
 
 void TSummaryDlg::ShowSummary(TConvertSession& session) {
   if (auto* m = findChild<QPlainTextEdit*>("memSummary")) m->setPlainText(QString::fromStdString(session.Description()));

@@ -17,6 +17,10 @@ class TSummaryDlg : public TWizardDlg {
   explicit TSummaryDlg(bool withPreview, QWidget* parent = nullptr);
   // The session's description into "memSummary".
   virtual void ShowSummary(TConvertSession& session);
+  // Shows "Resume" beside Next (hidden otherwise): a stopped run of the session
+  // left a checkpoint in its target, and the run can go on from there.
+  void SetResumable(bool value);
+  std::function<void(TSummaryDlg*)> OnResume;
 };
 
 class TPreviewSummaryDlg : public TSummaryDlg {

@@ -126,6 +126,18 @@ TEST_F(CompressedSourcesTest, DamagedFilesFailAfterTheirCompleteRows) {
   EXPECT_NE((r.err + test::ReadAll(log)).find("incorrect data check"), std::string::npos) << r.err;
 }
 
+TEST_F(CompressedSourcesTest, ACompressedFileWithoutTextIsEmptyAsAnEmptyFileIs) {
+  for (const char* f : {"gzip", "zstd", "xz", "bzip2"}) {
+    test::TRunResult r = Run(Session(dir.Write("empty.csv", test::Compress(f, ""))));
+    EXPECT_EQ(r.exitCode, 1) << f << ": " << r.err;
+    EXPECT_NE((r.err + test::ReadAll(log)).find("The file is empty"), std::string::npos) << f << ": " << r.err;
+  }
+  // The plain empty file says the same.
+  test::TRunResult r = Run(Session(dir.Write("plain.csv", "")));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE((r.err + test::ReadAll(log)).find("The file is empty"), std::string::npos) << r.err;
+}
+
 TEST_F(CompressedSourcesTest, FolderOfMixedFilesIntoOneTable) {
   ::mkdir(dir.File("in").c_str(), 0755);
   dir.Write("in/a.csv", "id,name,note\n" + Numbered(1, 100));
@@ -167,12 +179,16 @@ TEST_F(CompressedSourcesTest, StandardInputFromAPipe) {
       {"killed", "exec sh -c 'printf \"id,name,note\\n1,a,b\\n2,c,d\\n3,e\"; kill -9 $$'", "2", 1,
        "Standard input ended inside line 4"},
       {"cut gzip", "head -c 20000 '" + gz + "'", "", 1, "gzip data ends too early"},
+      // Nothing piped in, as an empty file: the item fails and says so.
+      {"nothing", "true", "0", 1, "Standard input is empty"},
   };
   for (const auto& c : cases) {
     test::Exec(db, "delete from t");
     test::TRunResult r = Piped(c.producer, Session("-"));
     EXPECT_EQ(r.exitCode, c.exit) << c.name << ": " << r.err << test::ReadAll(log);
-    if (!c.rows.empty()) {
+    if (c.rows == "0") {
+      EXPECT_EQ(Count(), "0") << c.name;
+    } else if (!c.rows.empty()) {
       EXPECT_EQ(Count(), c.rows) << c.name;
     } else {
       EXPECT_GT(std::stol(Count()), 0) << c.name;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Compressors.h"
 #include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
@@ -51,6 +52,12 @@ class ImportCommandTest : public ::testing::Test {
   test::TRunResult Import(std::vector<std::string> args) {
     args.insert(args.begin(), "import");
     return test::RunProgram(TABULON_EXE, args, {}, 120);
+  }
+  // Through the shell, with `input` (a file of the test) on standard input.
+  test::TRunResult Piped(const std::string& input, std::vector<std::string> args) {
+    std::vector<std::string> sh = {"-c", "\"$0\" import \"$@\" < \"" + input + "\"", TABULON_EXE};
+    sh.insert(sh.end(), args.begin(), args.end());
+    return test::RunProgram("/bin/sh", sh, {}, 120);
   }
   TTempDir dir;
 };
@@ -288,6 +295,47 @@ TEST_F(ImportCommandTest, ASavedSessionMakesTheSameTableAgain) {
   EXPECT_EQ(Query(db, "select count(*) from bank"), "3");
 }
 
+TEST_F(ImportCommandTest, StandardInputPlainOrCompressedMakesATypedTable) {
+  std::string plain = dir.Write("bank.csv", kBank);
+  std::string packed = dir.Write("bank.gz", test::Gzip(kBank));
+  for (const std::string& input : {plain, packed}) {
+    std::string db = dir.File(input == plain ? "plain.db" : "packed.db");
+    test::TRunResult r = Piped(input, {"-", db, "--table", "bank"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("3 rows imported"), std::string::npos) << r.err;
+    EXPECT_EQ(Select(db, "select typeof(Buchungstag), Buchungstag, typeof(Betrag), Betrag, Konto from bank order by rowid"),
+              (TRows{{"text", "2024-03-15", "real", "-62.3", "00712"},
+                     {"text", "2024-03-16", "real", "2450.0", "01067"},
+                     {"text", "2024-04-01", "real", "-1250.5", "00990"}}))
+        << input;
+  }
+  // Saved as a session that reads standard input again.
+  std::string ldr = dir.File("piped.ldr");
+  std::string first = dir.File("first.db");
+  ASSERT_EQ(Piped(plain, {"-", first, "-t", "bank", "--save-session", ldr}).exitCode, 0);
+  EXPECT_NE(test::ReadAll(ldr).find("SourceFile=-"), std::string::npos);
+  std::string again = dir.Write("again.db", "");
+  test::TRunResult r = test::RunProgram(
+      "/bin/sh", {"-c", "\"$0\" \"$1\" sqlite_database=\"$2\" < \"$3\"", TABULON_EXE, ldr, again, packed}, {}, 120);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Select(again, "select * from bank order by rowid"), Select(first, "select * from bank order by rowid"));
+  // Nothing on standard input: a clear stop, no database.
+  std::string none = dir.Write("none.csv", "");
+  r = Piped(none, {"-", dir.File("none.db"), "-t", "t"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(Count(r.err, "tabulon: "), 1u) << r.err;
+  EXPECT_FALSE(FileExists(dir.File("none.db")));
+}
+
+TEST_F(ImportCommandTest, ACompressedFileNamesItsTableWithoutItsSuffixes) {
+  std::string packed = dir.Write("orders-2024.csv.gz", test::Gzip("id,total\n1,2.5\n2,3\n"));
+  std::string db = dir.File("o.db");
+  test::TRunResult r = Import({packed, db});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Query(db, "select group_concat(name) from sqlite_master"), "orders_2024");
+  EXPECT_EQ(Query(db, "select sum(total) from orders_2024"), "5.5");
+}
+
 TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
   std::string csv = dir.Write("a.csv", "id\n1\n");
   std::string binary = dir.Write("binary.csv", std::string("\x7F"
@@ -313,6 +361,10 @@ TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
       {{empty, dir.File("t.db")}, "cannot read the source \"" + empty + "\""},
       {{csv, dir.File("t.db"), "--columns", "id,nope"}, "--columns: the source has no column 'nope'"},
       {{csv, dir.File("t.db"), "--mode", "update"}, "--mode update needs --key COL"},
+      {{"-", dir.File("t.db")}, "standard input has no name to make a table name of; give --table NAME"},
+      {{csv, "-", dir.File("t.db"), "-t", "x"}, "standard input ('-') must be the only source"},
+      {{csv, dir.File("t.db"), "--schema", "s"}, "--schema goes with a postgresql:// TARGET"},
+      {{csv, "mysql://u:secret@h/db"}, "is neither an SQLite database file nor a postgresql:// URI"},
   };
   for (const auto& c : cases) {
     test::TRunResult r = Import(c.args);
@@ -320,6 +372,7 @@ TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
     EXPECT_EQ(Count(r.err, "tabulon: "), 1u) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(FileExists(dir.File("t.db"))) << c.says;
+    EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
   }
   test::TRunResult help = Import({"--help"});
   EXPECT_EQ(help.exitCode, 0);

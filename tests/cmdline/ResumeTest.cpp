@@ -19,6 +19,7 @@
 #include <regex>
 #include <thread>
 
+#include "common/Compressors.h"
 #include "common/SqliteFile.h"
 #include "common/TestUtil.h"
 #include "platform/FileUtil.h"
@@ -37,8 +38,8 @@ struct TProcess {
   std::string errFile;
 };
 
-// Starts tabulon with standard error into a file.
-TProcess Start(const std::vector<std::string>& args, const std::string& errFile) {
+// Starts tabulon with standard error into a file (and standard input from one).
+TProcess Start(const std::vector<std::string>& args, const std::string& errFile, const std::string& inFile = "") {
   std::vector<std::string> all = {"tabulon"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -48,6 +49,7 @@ TProcess Start(const std::vector<std::string>& args, const std::string& errFile)
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!inFile.empty()) posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
   TProcess p;
   p.errFile = errFile;
   EXPECT_EQ(posix_spawn(&p.pid, TABULON_EXE, &actions, nullptr, argv.data(), environ), 0);
@@ -129,7 +131,9 @@ class ResumeTest : public ::testing::Test {
   }
 
   // Kills the session's runs at random moments and resumes until one finishes;
-  // answers the standard error of the run that finished. A kill counts when the
+  // answers the standard error of the run that finished (empty when the kill
+  // came after its last commit, which removes the checkpoint with the import
+  // done: there is nothing to go on with). A kill counts when the
   // run it ended had committed (its checkpoint moved on): runs killed while
   // starting show nothing, so the moments move later until kills land among the
   // commits, where the rows, the checkpoint and the rejected rows are written.
@@ -139,13 +143,13 @@ class ResumeTest : public ::testing::Test {
     double base = 0;
     kills = 0;
     int attempts = 0;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 400; ++run) {
       // A run killed before its first commit leaves nothing to resume: it starts again.
       const std::string before = Checkpoint(db);
       std::vector<std::string> args = {"session=" + session, "sqlite_database=" + db, "commit_count=150"};
       if (!before.empty()) args.push_back("resume=1");
       TProcess p = Start(args, dir.File("err.txt"));
-      const bool kill = kills < 20 && attempts < 150;
+      const bool kill = kills < 20 && attempts < 250;
       if (kill) {
         ++attempts;
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
@@ -154,6 +158,14 @@ class ResumeTest : public ::testing::Test {
       int status = Wait(p);
       if (status == -SIGKILL) {
         EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
+        if (Checkpoint(db).empty() && Query(db, "select count(*) from t") != "0") {
+          if (kills >= 20) return std::string();
+          // Killed after the last commit: the import is done before enough kills
+          // landed. It starts over, and the kills come earlier.
+          Exec(db, "delete from t");
+          base = std::max(0.0, base - 0.2 * uninterruptedMs);
+          continue;
+        }
         if (Checkpoint(db) != before) {
           ++kills;
           base = std::max(0.0, base - 0.01 * uninterruptedMs);
@@ -173,8 +185,12 @@ class ResumeTest : public ::testing::Test {
   TTempDir dir;
 };
 
-TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
-  std::string csv = dir.Write("in.csv", Rows(1, 40000));
+class ResumeSourceTest : public ResumeTest, public ::testing::WithParamInterface<bool> {};
+
+// A compressed file is resumed by passing over the records before the checkpoint.
+TEST_P(ResumeSourceTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
+  const bool packed = GetParam();
+  std::string csv = packed ? dir.Write("in.csv.gz", test::Gzip(Rows(1, 40000))) : dir.Write("in.csv", Rows(1, 40000));
   std::string session = OneFileSession("in.ldr", csv);
   std::string bad = dir.File("in_bad.txt");
 
@@ -196,9 +212,11 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
   EXPECT_GE(kills, 20);
   EXPECT_EQ(Table(resumed), table);
   EXPECT_EQ(test::ReadAll(bad), badRows);
-  EXPECT_EQ(Counts(err), counts) << err;
+  if (!err.empty()) EXPECT_EQ(Counts(err), counts) << err;
   EXPECT_EQ(Checkpoints(resumed), "no table");
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, ResumeSourceTest, ::testing::Bool());
 
 TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
   ::mkdir(dir.File("in").c_str(), 0700);
@@ -231,9 +249,11 @@ TEST_F(ResumeTest, FolderKilledAtRandomMomentsAndResumedEqualsOneRun) {
     EXPECT_EQ(test::ReadAll(ChangeFileExt(files[k], "") + "_bad.txt"), badRows[k]) << files[k];
   // The run that finished reports the files it went on with, with the counts of
   // the whole import of each.
-  std::vector<std::string> last = Counts(err);
-  ASSERT_FALSE(last.empty()) << err;
-  EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
+  if (!err.empty()) {
+    std::vector<std::string> last = Counts(err);
+    ASSERT_FALSE(last.empty()) << err;
+    EXPECT_TRUE(std::equal(last.rbegin(), last.rend(), counts.rbegin())) << err;
+  }
   EXPECT_EQ(Checkpoints(resumed), "no table");
 }
 
@@ -241,10 +261,14 @@ class ResumeStopTest : public ResumeTest {
  protected:
   // Runs the session and stops it with SIGTERM once rows are committed; answers
   // its standard error.
-  std::string RunAndStop(const std::string& session, const std::string& db, std::vector<std::string> more = {}) {
+  std::string RunAndStop(const std::string& session, const std::string& db, std::vector<std::string> more = {},
+                         const std::string& input = "") {
     std::vector<std::string> args = {"session=" + session, "sqlite_database=" + db, "commit_count=100"};
     args.insert(args.end(), more.begin(), more.end());
-    TProcess p = Start(args, dir.File("stop.txt"));
+    return Stop(args, db, input);
+  }
+  std::string Stop(const std::vector<std::string>& args, const std::string& db, const std::string& input = "") {
+    TProcess p = Start(args, dir.File("stop.txt"), input);
     for (int i = 0; i < 2000 && FileSize(db) < 64 * 1024; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ::kill(p.pid, SIGTERM);
     int status = Wait(p);
@@ -276,6 +300,49 @@ TEST_F(ResumeStopTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
   EXPECT_EQ(more.exitCode, 2) << more.err;
   EXPECT_NE(more.err.find("nothing to resume"), std::string::npos) << more.err;
   EXPECT_EQ(Table(db), Table(once));
+}
+
+TEST_F(ResumeStopTest, PipedInputResumedWithTheSameDataFinishesAndOtherDataIsRefused) {
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
+  std::string session = OneFileSession("in.ldr", "-");
+  std::string once = NewDb(dir.File("once.db"));
+  ASSERT_EQ(test::RunProgram(TABULON_EXE, {"session=" + OneFileSession("file.ldr", csv), "sqlite_database=" + once}, {},
+                             600)
+                .exitCode,
+            1);
+  std::string db = NewDb(dir.File("t.db"));
+  RunAndStop(session, db, {}, csv);
+  ASSERT_EQ(Checkpoints(db), "1");
+  const std::string stopped = Table(db);
+  // Other data on standard input: refused, nothing written, the checkpoint kept.
+  std::string shorter = dir.Write("short.csv", Rows(1, 500));
+  TProcess p = Start({"session=" + session, "sqlite_database=" + db, "resume=1"}, dir.File("other.txt"), shorter);
+  EXPECT_EQ(Wait(p), 1);
+  std::string err = test::ReadAll(p.errFile);
+  EXPECT_NE(err.find("Standard input is not what the stopped run read: it ends before line"), std::string::npos) << err;
+  EXPECT_EQ(Table(db), stopped);
+  EXPECT_EQ(Checkpoints(db), "1");
+  // The same data again: the import finishes as one run would have.
+  p = Start({"session=" + session, "sqlite_database=" + db, "resume=1"}, dir.File("same.txt"), csv);
+  EXPECT_EQ(Wait(p), 1) << test::ReadAll(p.errFile);
+  EXPECT_EQ(Table(db), Table(once));
+  EXPECT_EQ(Checkpoints(db), "no table");
+}
+
+TEST_F(ResumeStopTest, TheOneCommandImportGoesOnWithResume) {
+  std::string csv = dir.Write("in.csv", Rows(1, 100000));
+  std::string once = NewDb(dir.File("once.db"));
+  auto r = test::RunProgram(TABULON_EXE, {"import", csv, once, "-t", "t"}, {}, 600);
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  std::string db = NewDb(dir.File("t.db"));
+  std::string err = Stop({"import", csv, db, "-t", "t", "--commit", "100"}, db);
+  EXPECT_NE(err.find("run the same command again with --resume to continue"), std::string::npos) << err;
+  ASSERT_EQ(Checkpoints(db), "1");
+  auto again = test::RunProgram(TABULON_EXE, {"import", csv, db, "-t", "t", "--resume"}, {}, 600);
+  EXPECT_EQ(again.exitCode, 1) << again.err;
+  EXPECT_EQ(Table(db), Table(once));
+  EXPECT_EQ(Counts(again.err), Counts(r.err));
+  EXPECT_EQ(Checkpoints(db), "no table");
 }
 
 TEST_F(ResumeStopTest, ChangedSourceIsRefusedAndTheTableLeftAsItWas) {

@@ -82,7 +82,7 @@ TRows ReadRecords(const std::string& file, std::string* error = nullptr) {
 
 std::string Numbered(int lines) {
   std::string text;
-  for (int i = 1; i <= lines; ++i) text += std::to_string(i) + ",value " + std::to_string(i * 7919 % 1000) + "\n";
+  for (int64_t i = 1; i <= lines; ++i) text += std::to_string(i) + ",value " + std::to_string(i * 7919 % 1000) + "\n";
   return text;
 }
 

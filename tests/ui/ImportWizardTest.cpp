@@ -183,6 +183,7 @@ class ImportWizardTest : public QObject {
   void mappingByCleanedNameAndByPosition();
   void stopInTheMiddleOfAMillionRows();
   void stoppedRunResumesFromTheRunPage();
+  void sessionWithACheckpointResumesFromTheSummaryPage();
   void tableGoneAndDatabaseLockedAreClearMessages();
   void sessionThatDoesNotLoadShowsNoPage();
   void targetSummaryAndRunPagesByKeyboard();
@@ -625,6 +626,60 @@ void ImportWizardTest::stoppedRunResumesFromTheRunPage() {
   QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains("Resuming the stopped import"));
   QVERIFY(resume->isHidden());
   QCOMPARE(Scalar(db.Conn(), "select count(*) from sqlite_master where name = 'tabulon_resume'"), std::string("0"));
+}
+
+// A session file whose run was stopped (here in another wizard; the command line
+// leaves the same checkpoint) offers Resume as soon as it is opened.
+void ImportWizardTest::sessionWithACheckpointResumesFromTheSummaryPage() {
+  test::TTempDir dir;
+  std::string csv = dir.File("big.csv");
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "id,name,amount\n";
+    for (int i = 1; i <= 300000; ++i) out << i << ",Name " << i << "," << (i % 1000) << ".25\n";
+  }
+  std::string session = dir.Write("big.ldr", "[Load]\r\nConvertType=TxtToTable\r\nSourceType=Txt\r\nDestType=Table\r\n"
+                                             "SourceFile=" + csv +
+                                                 "\r\nSourceDelimiter=,\r\nSourceQuotedBy=\"\r\nSourceHeader=-1\r\n"
+                                                 "DestTable=big\r\nLoadType=0\r\n"
+                                                 "DestFields=id#integer##|name#text##|amount#real##\r\n");
+  TTargetDb db(dir.File("big.db"));
+  db.Conn().ExecSQL("create table big (id integer, name text, amount real)");
+  TRig rig;
+  uitest::TDialogScript dialogs;
+  {
+    auto w = rig.OneFile();
+    w->LoadSession(session);
+    QVERIFY(On<QPushButton>(w->SummaryPage(), "btnResume")->isHidden());
+    auto* run = w->RunPage();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!run->Converting() || On<QProgressBar>(run, "pbConvert")->value() < 5000) return;
+      poll.stop();
+      Click(On<QPushButton>(run, "btnStop"));
+    });
+    poll.start();
+    Click(Next(w->SummaryPage()));
+    QVERIFY(!run->Converting());
+  }
+  int64_t rows = std::stoll(Scalar(db.Conn(), "select count(*) from big"));
+  QVERIFY2(rows > 0 && rows < 300000, std::to_string(rows).c_str());
+
+  auto again = rig.OneFile();
+  again->LoadSession(session);
+  auto* resume = On<QPushButton>(again->SummaryPage(), "btnResume");
+  QVERIFY(!resume->isHidden());
+  Click(resume);
+  auto* run = again->RunPage();
+  QVERIFY(run->isVisible());
+  QVERIFY(!run->Converting());
+  QCOMPARE(Scalar(db.Conn(), "select count(*) || ' ' || count(distinct id) || ' ' || min(id) || ' ' || max(id) from big"),
+           std::string("300000 300000 1 300000"));
+  QVERIFY(On<QPlainTextEdit>(run, "memOutput")->toPlainText().contains("Resuming the stopped import"));
+  // Back on the summary: nothing is left to resume.
+  Click(On<QPushButton>(run, "btnBack"));
+  QVERIFY(resume->isHidden());
 }
 
 void ImportWizardTest::tableGoneAndDatabaseLockedAreClearMessages() {

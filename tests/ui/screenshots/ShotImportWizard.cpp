@@ -119,6 +119,17 @@ TABULON_SCREENSHOT("wizard-summary", [](TShotContext& ctx) -> std::unique_ptr<QW
   return shot;
 });
 
+// A session opened with a stopped run's checkpoint in its target.
+TABULON_SCREENSHOT("wizard-summary-resumable", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
+  auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
+  shot->ToTarget();
+  shot->Wizard().DestPage()->NextButton()->click();
+  shot->Settle();
+  shot->Wizard().SummaryPage()->SetResumable(true);
+  shot->Take(shot->Wizard().SummaryPage());
+  return shot;
+});
+
 TABULON_SCREENSHOT("wizard-run-finished", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
   auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
   shot->ToTarget();
