@@ -143,13 +143,13 @@ class ResumeTest : public ::testing::Test {
     double base = 0;
     kills = 0;
     int attempts = 0;
-    for (int run = 0; run < 400; ++run) {
+    for (int run = 0; run < 600; ++run) {
       // A run killed before its first commit leaves nothing to resume: it starts again.
       const std::string before = Checkpoint(db);
       std::vector<std::string> args = {"session=" + session, "sqlite_database=" + db, "commit_count=150"};
       if (!before.empty()) args.push_back("resume=1");
       TProcess p = Start(args, dir.File("err.txt"));
-      const bool kill = kills < 20 && attempts < 250;
+      const bool kill = kills < 20 && attempts < 400;
       if (kill) {
         ++attempts;
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
@@ -170,7 +170,7 @@ class ResumeTest : public ::testing::Test {
           ++kills;
           base = std::max(0.0, base - 0.01 * uninterruptedMs);
         } else {
-          base += 0.02 * uninterruptedMs;
+          base += 0.03 * uninterruptedMs;
         }
         continue;
       }
