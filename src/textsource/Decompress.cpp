@@ -268,7 +268,9 @@ class TDecodeThread {
         }
         return 0;
       }
-      if (free_.size() < 2 && cur_.capacity() >= kChunk) free_.push_back(std::move(cur_));
+      // Every taken buffer is kept for the stage to fill again: a fresh one costs
+      // its zeroing and page faults, and no more are alive than the queue holds.
+      if (free_.size() <= kQueuedChunks && cur_.capacity() >= kChunk) free_.push_back(std::move(cur_));
       cur_ = std::move(queue_.front().bytes);
       rawPos_ = queue_.front().rawEnd;
       queue_.pop_front();
