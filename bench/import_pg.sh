@@ -6,6 +6,9 @@
 # installed), in turn in the same run. Then tabulon again on the same file with
 # 1 row in 1,000 refused by the table (a CHECK constraint), and tabulon into
 # SQLite for the peak memory. Prints rows per second, the ratios and the peaks.
+# Then what COPY's binary format would save the server at best: the table as
+# tabulon stored it, written out as COPY text and as COPY binary, loaded back
+# with psql's \copy in each format (the client's share of that is nil).
 #   bench/import_pg.sh [narrow|wide|messy|all] [ROWS]
 # Environment: RUNS=N runs each N times and prints medians.
 # Needs a build (scripts/build.sh). Data goes to bench/data/ (git-ignored).
@@ -121,6 +124,12 @@ LOAD
     rm -f "$sqlitedb"
     sqlite3 "$sqlitedb" "$(sqlite_table_sql "$shape")"
     timed sqlite "$BUILD/tabulon" "session=$PWD/$DATA/$shape-pg.ldr" "logfile=$PWD/$DATA/$shape-pg.log" "sqlite_database=$PWD/$sqlitedb"
+    # The refused run's table holds 999 rows in 1,000: written out in both formats.
+    psql_run -c "\\copy t TO '$PWD/$DATA/$shape.copytext'" -c "\\copy t TO '$PWD/$DATA/$shape.copybin' (FORMAT binary)"
+    fresh
+    timed copytext psql -X -q -d postgres -c "\\copy t FROM '$PWD/$DATA/$shape.copytext'"
+    fresh
+    timed copybinary psql -X -q -d postgres -c "\\copy t FROM '$PWD/$DATA/$shape.copybin' (FORMAT binary)"
   done
   python3 - "$shape" "$rows" "$times" "$counts" <<'PY'
 import statistics, sys
@@ -138,6 +147,10 @@ if "pgloader" in wall:
     line += f" | pgloader {wall['pgloader']:6.2f} s, ratio {wall['pgloader'] / wall['tabulon']:4.2f}"
 line += f" | 1 in 1,000 refused {wall['refused']:6.2f} s, {wall['tabulon'] / wall['refused']:4.2f} of clean"
 line += f" | peak {peak['tabulon']:.1f} MiB, into SQLite {peak['sqlite']:.1f} MiB | rows:{counts}"
+line += f" | COPY text {wall['copytext']:5.2f} s, binary {wall['copybinary']:5.2f} s"
+cpu = {k: med([r[1] for r in v]) for k, v in runs.items()}
+line += f" | tabulon CPU {cpu['tabulon']:.2f} s, refused {cpu['refused']:.2f} s"
+line += " | load " + open("/proc/loadavg").read().split()[0]
 print(line)
 PY
 }

@@ -7,8 +7,9 @@ namespace tabulon {
 
 namespace {
 
-// Plain statements every target kind understands: an UPDATE and, when it found no
-// row, an INSERT (no engine-specific upsert).
+// SQLite's file takes an UPDATE and, when it found no row, an INSERT. A server
+// (PostgreSQL's dialect: the one server kind) takes one upsert, queued to go with
+// the commit, and the table lives in the session's schema.
 const char* const kColumns[] = {"item_index", "item",    "item_size", "item_mtime", "item_hash",
                                 "records",    "lines",   "byte_offset", "stored",   "rejected",
                                 "not_saved",  "skipped", "no_key",    "bad_file",   "bad_file_size"};
@@ -32,12 +33,39 @@ void Bind(TUniQuery& q, const TResumeCheckpoint& c) {
   q.ParamByName("bad_file_size").AsInteger(c.BadFileSize);
 }
 
+// A server keeps the table in the session's schema: the one its rows go to by
+// default, whatever the search path finds first.
+std::string ServerTable(const TUniServerConnection& server) {
+  std::string name = "\"";
+  for (char c : server.CurrentSchema()) {
+    if (c == '"') name += '"';
+    name += c;
+  }
+  return name + "\".tabulon_resume";
+}
+
+TServerParams ServerValues(const TResumeCheckpoint& c) {
+  return {c.Session,  std::to_string(c.ItemIndex), c.Item,   std::to_string(c.ItemSize), std::to_string(c.ItemTime),
+          c.ItemHash, std::to_string(c.Records),   std::to_string(c.Lines), std::to_string(c.Offset),
+          std::to_string(c.Stored), std::to_string(c.Rejected), std::to_string(c.NotSaved), std::to_string(c.Skipped),
+          std::to_string(c.NoKey), c.BadFile, std::to_string(c.BadFileSize)};
+}
+
+int64_t Number(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
+
 }  // namespace
 
 TResumeStore::TResumeStore(TUniConnection& connection) : connection_(connection) {}
 TResumeStore::~TResumeStore() = default;
 
 bool TResumeStore::TableExists() {
+  if (TUniServerConnection* server = connection_.ServerSession()) {
+    TUniServerResult r;
+    server->ExecParamsSQL("select count(*) from information_schema.tables where table_schema = $1 and "
+                          "table_name = 'tabulon_resume'",
+                          {server->CurrentSchema()}, &r);
+    return !r.Rows.empty() && Number(r.Rows[0][0]) > 0;
+  }
   TUniQuery q(&connection_);
   q.SetSQL("select count(*) from sqlite_master where type = 'table' and name = 'tabulon_resume'");
   q.Open();
@@ -54,6 +82,30 @@ void TResumeStore::CreateTable() {
 }
 
 void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
+  if (TUniServerConnection* server = connection_.ServerSession()) {
+    // Sent with the COMMIT that follows, in its round trip: a checkpoint costs
+    // the run no wait of its own. Created where missing every time, as above;
+    // the notice that it exists is kept out of the output.
+    std::string table = ServerTable(*server);
+    std::string names = "session", values = "$1", set;
+    int n = 1;
+    for (const char* c : kColumns) {
+      names += std::string(", ") + c;
+      values += ", $" + std::to_string(++n);
+      set += std::string(set.empty() ? "" : ", ") + c + " = excluded." + c;
+    }
+    server->SendWithNext("set local client_min_messages = warning", {});
+    server->SendWithNext("create table if not exists " + table +
+                             " (session text primary key, item_index bigint, item text, item_size bigint, "
+                             "item_mtime bigint, item_hash text, records bigint, lines bigint, byte_offset bigint, "
+                             "stored bigint, rejected bigint, not_saved bigint, skipped bigint, no_key bigint, "
+                             "bad_file text, bad_file_size bigint)",
+                         {});
+    server->SendWithNext("insert into " + table + " (" + names + ") values (" + values +
+                             ") on conflict (session) do update set " + set,
+                         ServerValues(checkpoint));
+    return;
+  }
   CreateTable();
   if (!update_) {
     std::string set;
@@ -77,6 +129,36 @@ void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
 
 bool TResumeStore::Load(const std::string& session, TResumeCheckpoint& c) {
   if (!TableExists()) return false;
+  if (TUniServerConnection* server = connection_.ServerSession()) {
+    std::string names;
+    for (const char* col : kColumns) names += std::string(names.empty() ? "" : ", ") + col;
+    TUniServerResult r;
+    // FOR UPDATE: a killed run's last commit may still be on its way through the
+    // server; this waits for it rather than reading the checkpoint before it.
+    server->ExecParamsSQL("select " + names + " from " + ServerTable(*server) + " where session = $1 for update",
+                          {session}, &r);
+    if (r.Rows.empty()) return false;
+    const auto& row = r.Rows[0];
+    auto text = [&](size_t i) { return row[i] ? *row[i] : std::string(); };
+    c = TResumeCheckpoint();
+    c.Session = session;
+    c.ItemIndex = Number(row[0]);
+    c.Item = text(1);
+    c.ItemSize = Number(row[2]);
+    c.ItemTime = Number(row[3]);
+    c.ItemHash = text(4);
+    c.Records = Number(row[5]);
+    c.Lines = Number(row[6]);
+    c.Offset = Number(row[7]);
+    c.Stored = Number(row[8]);
+    c.Rejected = Number(row[9]);
+    c.NotSaved = Number(row[10]);
+    c.Skipped = Number(row[11]);
+    c.NoKey = Number(row[12]);
+    c.BadFile = text(13);
+    c.BadFileSize = Number(row[14]);
+    return true;
+  }
   TUniQuery q(&connection_);
   std::string names;
   for (const char* col : kColumns) names += std::string(names.empty() ? "" : ", ") + col;
@@ -106,6 +188,17 @@ bool TResumeStore::Load(const std::string& session, TResumeCheckpoint& c) {
 
 void TResumeStore::Remove(const std::string& session) {
   if (!TableExists()) return;
+  if (TUniServerConnection* server = connection_.ServerSession()) {
+    std::string table = ServerTable(*server);
+    // Another session's first checkpoint may be on its way: its transaction
+    // ends before the count, or the table would go with that checkpoint.
+    server->ExecParamsSQL("lock table " + table + " in share row exclusive mode", {}, nullptr);
+    server->ExecParamsSQL("delete from " + table + " where session = $1", {session}, nullptr);
+    TUniServerResult left;
+    server->ExecParamsSQL("select count(*) from " + table, {}, &left);
+    if (!left.Rows.empty() && Number(left.Rows[0][0]) == 0) server->ExecParamsSQL("drop table " + table, {}, nullptr);
+    return;
+  }
   TUniQuery q(&connection_);
   q.SetSQL("delete from tabulon_resume where session = :session");
   q.ParamByName("session").AsString(session);

@@ -53,6 +53,9 @@ struct TUniServerResult {
   std::vector<std::vector<std::optional<std::string>>> Rows;
 };
 
+// The values of a statement's parameters $1 … $n as texts; no value: NULL.
+using TServerParams = std::vector<std::optional<std::string>>;
+
 // The session with a database server behind a TUniConnection. Failures raise
 // EDatabaseError with the server's message (a password never in it).
 class TUniServerConnection {
@@ -77,6 +80,15 @@ class TUniServerConnection {
   // the end), by the server's own quoting rules. hasCode is false when the piece
   // holds only blanks and comments.
   virtual size_t StatementEnd(std::string_view sql, bool& hasCode) const = 0;
+  // One statement with parameters; answers the rows it changed and, given
+  // `result`, its rows.
+  virtual int64_t ExecParamsSQL(std::string_view sql, const TServerParams& values, TUniServerResult* result) = 0;
+  // Queues one statement (with its parameters) that answers nothing the caller
+  // needs, to go in front of the next statement sent, in the same round trip; a
+  // failure among them is that statement's failure.
+  virtual void SendWithNext(std::string sql, TServerParams values) = 0;
+  // The schema unqualified names are found and created in.
+  virtual std::string CurrentSchema() const = 0;
 };
 
 // The provider object of a database kind; the connection names its provider.

@@ -974,6 +974,9 @@ void TGridDataConverter::WriteCheckpoint() {
   if (!connection) return;
   if (!store_) store_ = std::make_shared<TResumeStore>(*connection);
   if (finishing_) {
+    // Once the checkpoint is gone no run can append the rows rejected since the
+    // last commit: they must be in the file before the commit that removes it.
+    if (badFile_) badFile_->FlushedSize();
     store_->Remove(resumeRun_->Session);
     checkpointRecords_ = 0;
     return;

@@ -80,9 +80,11 @@ class PgImportTest : public ::testing::Test {
     return {"PGHOST=" + TPgServer::Socket(), "PGPORT=" + TPgServer::Port(), "PGUSER=tabulon", "PGDATABASE=postgres",
             "PGPASSWORD=", "PGSERVICE="};
   }
-  test::TRunResult ToPg(std::vector<std::string> args) {
+  test::TRunResult ToPg(std::vector<std::string> args, std::vector<std::string> env = {}) {
     args.push_back("pg_schema=" + schema->Name());
-    return test::RunProgram(TABULON_EXE, args, PgEnv(), 300);
+    std::vector<std::string> all = PgEnv();
+    all.insert(all.end(), env.begin(), env.end());
+    return test::RunProgram(TABULON_EXE, args, all, 300);
   }
   test::TRunResult ToSqlite(std::vector<std::string> args, const std::string& db) {
     args.push_back("sqlite_database=" + db);
@@ -147,13 +149,25 @@ TEST_F(PgImportTest, EveryWriteModeStoresAndRejectsAsSqliteDoes) {
     std::map<int, std::string> special;
     int stored;    // rows in the table afterwards
     int rejected;  // lines of the rejected-rows file after its header
+    std::vector<std::string> args = {};
   } cases[] = {
       {"append", 0, "", {{700, "700,a name much too long,1.1.2000,1.5"}, {1200, "5,dup,1.1.2000,1.5"}}, 1498, 2},
       {"replace", 1, "(9999,'old',NULL,NULL)", {{513, "513,also far too long,1.1.2000,1.5"}, {1000, "1,dup,1.1.2000,2.5"}},
        1498, 2},
       {"update", 2, "", {{300, "99999,nokey,1.1.2000,1.5"}, {700, "700,a name much too long,1.1.2000,1.5"}}, 1500, 2},
       {"upsert", 3, "", {{700, "700,a name much too long,1.1.2000,1.5"}}, 1499, 1},
+      // Refused first and last rows of groups, of commits and of the file, and
+      // two in a row: what is undone for them travels with the next statement,
+      // which must never be a commit of an aborted transaction.
+      {"append_edges", 0, "", {}, 1492, 8},
+      // Commits far apart: a refused row takes the groups before it in the
+      // transaction back with its own, and they are copied again.
+      {"append_replay", 0, "", {{600, "600,a name much too long,1.1.2000,1.5"}, {1100, "4,dup,1.1.2000,1.5"},
+                                {1499, "1499,a name much too long,1.1.2000,1.5"}},
+       1497, 3, {"commit_count=5000"}},
   };
+  for (int id : {1, 512, 513, 700, 701, 1000, 1001, 1500})
+    cases[4].special[id] = std::to_string(id) + ",a name much too long,1.1.2000,1.5";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string db = dir.File(std::string(c.name) + ".db");
@@ -176,9 +190,12 @@ TEST_F(PgImportTest, EveryWriteModeStoresAndRejectsAsSqliteDoes) {
     if (c.loadType >= 2) keys.push_back("UpdateKey=id");
 
     std::string liteCsv = dir.Write(std::string(c.name) + "_lite.csv", csvText);
-    auto lite = ToSqlite({"session=" + Session(std::string(c.name) + "_lite.ldr", liteCsv, keys)}, db);
+    std::vector<std::string> liteArgs = c.args, pgArgs = c.args;
+    liteArgs.push_back("session=" + Session(std::string(c.name) + "_lite.ldr", liteCsv, keys));
+    auto lite = ToSqlite(liteArgs, db);
     std::string pgCsv = dir.Write(std::string(c.name) + "_pg.csv", csvText);
-    auto pg = ToPg({"session=" + Session(std::string(c.name) + "_pg.ldr", pgCsv, keys)});
+    pgArgs.push_back("session=" + Session(std::string(c.name) + "_pg.ldr", pgCsv, keys));
+    auto pg = ToPg(pgArgs);
 
     EXPECT_EQ(pg.exitCode, 1) << pg.err;
     EXPECT_EQ(pg.exitCode, lite.exitCode) << lite.err;
@@ -412,6 +429,76 @@ TEST_F(PgImportTest, ServerStoppedMidImportEndsTheItemAndCountsWhatIsSaved) {
   while (!stored.empty() && (stored.back() == '\n' || stored.back() == ' ')) stored.pop_back();
   EXPECT_NE(stored, "0");
   EXPECT_NE(err.find("\u2192 t: " + stored + " rows imported"), std::string::npos) << "stored " << stored << "\n" << err;
+}
+
+// The server cancels a statement of the import (its statement timeout, or its
+// lock timeout while another session holds a lock the table's trigger needs at
+// row 1,700): the item ends with the server's message and exit 1; the rows of
+// the last commit stay, those written since (1,001 up to the row) are reported
+// as not saved, and the summary's figure is what the table holds.
+TEST_F(PgImportTest, StatementAndLockTimeoutsEndTheItemKeepingTheLastCommit) {
+  struct Case {
+    const char* name;
+    const char* options;  // the import's session settings (PGOPTIONS)
+    const char* said;
+  } cases[] = {
+      {"statement timeout", "-c statement_timeout=1500 -c tabulon_test.wait=sleep",
+       "canceling statement due to statement timeout"},
+      {"lock timeout", "-c lock_timeout=300 -c tabulon_test.wait=lock", "canceling statement due to lock timeout"},
+  };
+  std::string t = schema->Table("t");
+  std::string gate = schema->Table("gate");
+  PgExec("CREATE TABLE " + gate + " (x integer); CREATE FUNCTION \"" + schema->Name() +
+         "\".slow() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN IF NEW.id = 1700 THEN "
+         "IF current_setting('tabulon_test.wait') = 'sleep' THEN PERFORM pg_sleep(30); "
+         "ELSE LOCK TABLE " + gate + " IN ACCESS EXCLUSIVE MODE; END IF; END IF; RETURN NEW; END $f$");
+  std::string conninfo = "host=" + TPgServer::Socket() + " port=" + TPgServer::Port() + " user=tabulon dbname=postgres";
+  PGconn* holder = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+  PQclear(PQexec(holder, ("BEGIN; LOCK TABLE " + gate + " IN ACCESS EXCLUSIVE MODE").c_str()));
+  std::string csv = dir.Write("w.csv", CsvText(1, 3000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PgExec("DROP TABLE IF EXISTS " + t + "; CREATE TABLE " + t +
+           " (id integer, name text, born date, amount double precision); CREATE TRIGGER slow BEFORE INSERT ON " + t +
+           " FOR EACH ROW EXECUTE FUNCTION \"" + schema->Name() + "\".slow()");
+    auto r = ToPg({"session=" + Session("w.ldr", csv), "commit_count=1000"}, {std::string("PGOPTIONS=") + c.options});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("are not saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\u2192 t: 1000 rows imported"), std::string::npos) << r.err;
+    EXPECT_EQ(PgValue("SELECT count(*) || ' ' || max(id) FROM " + t), "1000 1000");
+  }
+  PQclear(PQexec(holder, "ROLLBACK"));
+  PQfinish(holder);
+}
+
+// Numbers written with a decimal comma (and thousands points) into numeric and
+// double precision columns hold what SQLite holds of the same file.
+TEST_F(PgImportTest, DecimalCommasIntoNumericColumnsAsIntoSqlite) {
+  std::string db = dir.File("dc.db");
+  test::Exec(db, "create table t (id integer, price numeric, rate real)");
+  PgExec("CREATE TABLE " + schema->Table("t") + " (id integer, price numeric(14,3), rate double precision)");
+  std::string text =
+      "id;price;rate\r\n"
+      "1;1.234,5;0,25\r\n"
+      "2;-62,3;-0,001\r\n"
+      "3;1.000.000,125;12,5\r\n"
+      "4;(7,5);3,75\r\n"
+      "5;;\r\n";
+  std::vector<std::string> keys = {"SourceDelimiter=;", "DestFields=id#integer##|price#numeric##|rate#real##"};
+  auto lite = ToSqlite({"session=" + Session("dl.ldr", dir.Write("dl.csv", text), keys)}, db);
+  auto pg = ToPg({"session=" + Session("dp.ldr", dir.Write("dp.csv", text), keys)});
+  EXPECT_EQ(lite.exitCode, 0) << lite.err;
+  EXPECT_EQ(pg.exitCode, 0) << pg.err;
+  auto rows = PgSelect("SELECT id::text, COALESCE(price::float8::text, '<null>'), COALESCE(rate::text, '<null>') FROM " +
+                       schema->Table("t") + " ORDER BY id");
+  EXPECT_EQ(rows, test::Select(db, "select id, ifnull(price, '<null>'), ifnull(rate, '<null>') from t order by id"));
+  EXPECT_EQ(rows, (test::TPgRows{{"1", "1234.5", "0.25"},
+                                 {"2", "-62.3", "-0.001"},
+                                 {"3", "1000000.125", "12.5"},
+                                 {"4", "-7.5", "3.75"},
+                                 {"5", "<null>", "<null>"}}));
 }
 
 // Ctrl+C while the server keeps the import waiting (another session holds the

@@ -349,6 +349,8 @@ PGresult* TPgConnection::Collect() {
 }
 
 void TPgConnection::Disconnect() {
+  queued_.clear();
+  beginQueued_ = queuedValues_ = false;
   if (cancel_) PQfreeCancel(cancel_);
   cancel_ = nullptr;
   if (conn_) PQfinish(conn_);
@@ -363,9 +365,97 @@ void TPgConnection::Cancel() {
   PQcancel(cancel_, buffer, sizeof buffer);
 }
 
+void TPgConnection::SendWithNext(std::string sql, TServerParams values) {
+  if (sql == "BEGIN") beginQueued_ = true;
+  if (!values.empty()) queuedValues_ = true;
+  queued_.push_back({std::move(sql), std::move(values)});
+}
+
+std::string TPgConnection::WithQueued(std::string_view sql) {
+  if (queuedValues_) {
+    // A text of several statements takes no parameters: these go first.
+    PGresult* r = SendPipelined(nullptr, 0, nullptr, nullptr);
+    if (!r || !Succeeded(r)) FailResult(r);
+    PQclear(r);
+  }
+  std::string text;
+  for (const TQueued& q : queued_) text += q.Sql + "; ";
+  text += sql;
+  queued_.clear();
+  beginQueued_ = queuedValues_ = false;
+  return text;
+}
+
+PGresult* TPgConnection::SendPipelined(const char* sql, int count, const char* const* values, const int* lengths) {
+  std::vector<TQueued> queued;
+  queued.swap(queued_);
+  beginQueued_ = queuedValues_ = false;
+  if (PQenterPipelineMode(conn_) != 1) return nullptr;
+  bool sent = true;
+  size_t statements = 0;
+  for (const TQueued& q : queued) {
+    std::vector<const char*> v;
+    for (const auto& value : q.Values) v.push_back(value ? value->c_str() : nullptr);
+    sent = sent && PQsendQueryParams(conn_, q.Sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
+                                     nullptr, 0) == 1;
+    ++statements;
+  }
+  if (sql) {
+    sent = sent && PQsendQueryParams(conn_, sql, count, nullptr, values, lengths, nullptr, 0) == 1;
+    ++statements;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  // Each statement's results end with a null; after a failure the rest come as
+  // "aborted"; the sync ends the pipeline.
+  PGresult* answer = nullptr;
+  bool failed = false;
+  for (size_t i = 0; sent && i < statements; ++i) {
+    PGresult* r = Collect();
+    if (!r) {
+      if (!Alive()) break;
+      continue;
+    }
+    ExecStatusType st = PQresultStatus(r);
+    if (!failed && (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR)) {
+      PQclear(answer);
+      answer = r;
+      failed = true;
+    } else if (!failed && i + 1 == statements) {
+      PQclear(answer);
+      answer = r;
+    } else {
+      PQclear(r);
+    }
+  }
+  // The sync's result, and anything a broken session left behind.
+  for (int guard = 0; guard < 64 && PQexitPipelineMode(conn_) != 1; ++guard) {
+    PGresult* r = Collect();
+    if (!r && !Alive()) break;
+    PQclear(r);
+  }
+  if (!sent || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
+    PQclear(answer);
+    return nullptr;
+  }
+  return answer;
+}
+
+int64_t TPgConnection::ExecParamsSQL(std::string_view sql, const TServerParams& values, TUniServerResult* result) {
+  if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
+  std::string text(sql);
+  std::vector<const char*> v;
+  for (const auto& value : values) v.push_back(value ? value->c_str() : nullptr);
+  TResult r(queued_.empty() ? Send(PQsendQueryParams(conn_, text.c_str(), static_cast<int>(v.size()), nullptr,
+                                                     v.data(), nullptr, nullptr, 0))
+                            : SendPipelined(text.c_str(), static_cast<int>(v.size()), v.data(), nullptr));
+  if (!r.get() || !Succeeded(r.get())) FailResult(r.release());
+  if (result) TakeRows(r.get(), *result);
+  return ChangedRows(r.get());
+}
+
 int64_t TPgConnection::ExecSQL(std::string_view sql) {
   if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
-  PGresult* r = Send(PQsendQuery(conn_, std::string(sql).c_str()));
+  PGresult* r = Send(PQsendQuery(conn_, WithQueued(sql).c_str()));
   if (!r || !Succeeded(r)) FailResult(r);
   if (PQresultStatus(r) == PGRES_COPY_IN) {
     PQputCopyEnd(conn_, "COPY FROM STDIN is not run from a script");
@@ -380,7 +470,7 @@ int64_t TPgConnection::ExecSQL(std::string_view sql) {
 
 void TPgConnection::Query(std::string_view sql, TUniServerResult& result) {
   if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
-  TResult r(Send(PQsendQuery(conn_, std::string(sql).c_str())));
+  TResult r(Send(PQsendQuery(conn_, WithQueued(sql).c_str())));
   if (!r.get() || !Succeeded(r.get())) FailResult(r.release());
   TakeRows(r.get(), result);
 }
@@ -388,8 +478,10 @@ void TPgConnection::Query(std::string_view sql, TUniServerResult& result) {
 int64_t TPgConnection::ExecParams(const std::string& sql, const std::vector<const char*>& values,
                                   const std::vector<int>& lengths) {
   if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
-  PGresult* r = Send(PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                       lengths.data(), nullptr, 0));
+  PGresult* r = queued_.empty()
+                    ? Send(PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                             values.data(), lengths.data(), nullptr, 0))
+                    : SendPipelined(sql.c_str(), static_cast<int>(values.size()), values.data(), lengths.data());
   if (!r || !Succeeded(r)) FailResult(r);
   int64_t n = ChangedRows(r);
   PQclear(r);
@@ -401,7 +493,10 @@ void TPgConnection::QueryParams(const std::string& sql, const std::vector<std::s
   if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
   std::vector<const char*> v;
   for (const std::string& s : values) v.push_back(s.c_str());
-  TResult r(Send(PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0)));
+  TResult r(queued_.empty()
+                ? Send(PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr,
+                                         nullptr, 0))
+                : SendPipelined(sql.c_str(), static_cast<int>(v.size()), v.data(), nullptr));
   if (!r.get() || !Succeeded(r.get())) FailResult(r.release());
   TakeRows(r.get(), result);
 }
@@ -409,7 +504,7 @@ void TPgConnection::QueryParams(const std::string& sql, const std::vector<std::s
 void TPgConnection::Copy(const std::string& copySql, const std::string& data, int64_t& failedLine) {
   failedLine = 0;
   if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
-  PGresult* start = Send(PQsendQuery(conn_, copySql.c_str()));
+  PGresult* start = Send(PQsendQuery(conn_, WithQueued(copySql).c_str()));
   if (!start || PQresultStatus(start) != PGRES_COPY_IN) FailResult(start);
   PQclear(start);
   // In pieces: libpq holds what it cannot send at once, and a piece of a few
@@ -440,12 +535,43 @@ void TPgConnection::Copy(const std::string& copySql, const std::string& data, in
 
 size_t TPgConnection::StatementEnd(std::string_view sql, bool& hasCode) const { return PgStatementEnd(sql, hasCode); }
 
-void TPgConnection::StartTransaction() { ExecSQL("BEGIN"); }
-void TPgConnection::Commit() { ExecSQL("COMMIT"); }
-void TPgConnection::Rollback() { ExecSQL("ROLLBACK"); }
+// BEGIN waits for the transaction's first statement: a round trip less per commit.
+void TPgConnection::StartTransaction() {
+  if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
+  SendWithNext("BEGIN");
+}
+
+void TPgConnection::Commit() {
+  if (beginQueued_ && queued_.size() == 1 && conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    queued_.clear();  // an empty transaction: nothing to send
+    beginQueued_ = queuedValues_ = false;
+    return;
+  }
+  if (!conn_) throw EDatabaseError("Connection is not open", pgcode::kConnection);
+  // A checkpoint queued with its parameters goes in one pipeline with the COMMIT.
+  PGresult* r = queuedValues_ ? SendPipelined("COMMIT", 0, nullptr, nullptr)
+                              : Send(PQsendQuery(conn_, WithQueued("COMMIT").c_str()));
+  if (!r || !Succeeded(r)) FailResult(r);
+  const std::string tag = PQcmdStatus(r);
+  PQclear(r);
+  // The server ends a transaction a failed statement left aborted with ROLLBACK
+  // and answers the COMMIT as a success: the rows must not count as saved.
+  if (tag != "COMMIT")
+    throw EDatabaseError("The server rolled the transaction back instead of committing it (" + tag + ")",
+                         pgcode::kRefused);
+}
+
+void TPgConnection::Rollback() {
+  // What is queued belongs to the transaction being undone.
+  const bool sentNothing = beginQueued_ && conn_ && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  queued_.clear();
+  beginQueued_ = queuedValues_ = false;
+  if (!sentNothing) ExecSQL("ROLLBACK");
+}
 
 bool TPgConnection::InTransaction() const {
   if (!conn_) return false;
+  if (beginQueued_) return true;
   PGTransactionStatusType s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

@@ -75,6 +75,11 @@ class TPgConnection : public TUniServerConnection {
                      const std::vector<int>& lengths);
   // Runs a statement that answers rows, with parameters (see ExecParams).
   void QueryParams(const std::string& sql, const std::vector<std::string>& values, TUniServerResult& result);
+  // BEGIN, savepoints and rollbacks to them are queued so (see the base).
+  void SendWithNext(std::string sql, TServerParams values = {}) override;
+  int64_t ExecParamsSQL(std::string_view sql, const TServerParams& values, TUniServerResult* result) override;
+  std::string CurrentSchema() const override { return schema_; }
+
   // Streams `data` (COPY text format, one line per row) with `copySql`
   // ("COPY … FROM STDIN"). On failure the line of `data` the server names in
   // its message (1-based) is set in failedLine (0 when it names none).
@@ -96,6 +101,17 @@ class TPgConnection : public TUniServerConnection {
   // result, or its first error; nullptr when it could not be sent.
   struct pg_result* Send(int sent);
   struct pg_result* Collect();
+  // `sql` behind the statements queued by SendWithNext, as one text (the queue
+  // emptied); queued statements with parameters are sent before, on their own.
+  std::string WithQueued(std::string_view sql);
+  // The queued statements and then `sql` (when given) with its parameters in
+  // one pipeline: the last statement's result, or the first error; nullptr when
+  // nothing could be sent.
+  struct pg_result* SendPipelined(const char* sql, int count, const char* const* values, const int* lengths);
+  struct TQueued {
+    std::string Sql;
+    TServerParams Values;
+  };
   [[noreturn]] void FailResult(void* result);
 
   pg_conn* conn_ = nullptr;
@@ -103,6 +119,9 @@ class TPgConnection : public TUniServerConnection {
   std::string password_;
   std::string schema_;
   bool stopCancelled_ = false;  // a statement was cancelled after a stop signal
+  std::vector<TQueued> queued_;  // see SendWithNext
+  bool beginQueued_ = false;     // BEGIN is among them: a transaction is open
+  bool queuedValues_ = false;    // one of them has parameters
 };
 
 }  // namespace tabulon

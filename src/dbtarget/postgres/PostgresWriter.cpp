@@ -187,27 +187,23 @@ void TPgCopyExecutor::Finish() {
 
 void TPgCopyExecutor::Committed() { marked_ = release_ = false; }
 
-std::string TPgCopyExecutor::MarkSql() {
+// Round trips are what a group costs beyond its data: everything that answers
+// nothing the writer waits for travels with the next statement.
+void TPgCopyExecutor::Mark() {
   if (!Connection().InTransaction()) {
     Connection().StartTransaction();
     marked_ = release_ = false;
   }
-  std::string sql = release_ ? std::string("RELEASE SAVEPOINT ") + kSavepoint + "; SAVEPOINT " + kSavepoint + "; "
-                    : !marked_ ? std::string("SAVEPOINT ") + kSavepoint + "; "
-                               : std::string();
+  TPgConnection& pg = Session();
+  if (release_) pg.SendWithNext(std::string("RELEASE SAVEPOINT ") + kSavepoint);
+  if (release_ || !marked_) pg.SendWithNext(std::string("SAVEPOINT ") + kSavepoint);
   marked_ = true;
   release_ = false;
-  return sql;
-}
-
-void TPgCopyExecutor::Mark() {
-  std::string sql = MarkSql();
-  if (!sql.empty()) Session().ExecSQL(sql);
 }
 
 void TPgCopyExecutor::Undo() {
   // The savepoint stays after ROLLBACK TO: the next statement starts from it.
-  Session().ExecSQL(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+  Session().SendWithNext(std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint);
   release_ = false;
 }
 
@@ -347,8 +343,8 @@ bool TPgCopyExecutor::WriteGroup(int64_t rowIndex, const TConvertedRow* rows, in
   build(count);
   int64_t line = 0;
   try {
-    // The savepoint goes with the COPY in one round trip.
-    pg.Copy(MarkSql() + copySql_, buffer_, line);
+    Mark();
+    pg.Copy(copySql_, buffer_, line);
   } catch (const std::exception& e) {
     RaiseIfFault(e, count);
     try {

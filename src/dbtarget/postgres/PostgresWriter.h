@@ -10,6 +10,11 @@
 // other row is stored, and a clean run pays one savepoint per group. Update and
 // upsert write row by row (UPDATE … WHERE key, INSERT … ON CONFLICT (key) DO
 // UPDATE), each row after a savepoint, so a refused row loses nothing else.
+// Round trips are the cost to keep down: BEGIN, the savepoints and the rollbacks
+// to one answer nothing the writer waits for, so they travel with the next
+// statement (in one text before a COPY, in one pipeline before a row's
+// statement), and a refused row costs one COPY of the rows before it and one
+// statement of its own.
 // Values are converted by the same rules as for SQLite (TOneByOneExecutor).
 // A server that went away, a cancelled statement (Ctrl+C, a statement timeout)
 // or a lock wait that timed out ends the item: the rows since the last commit
@@ -50,11 +55,9 @@ class TPgCopyExecutor : public TOneByOneExecutor {
  private:
   enum class TMode { Append, Update, Upsert };
   TPgConnection& Session() const;
-  // A savepoint before the next statement (releasing the one before it in the
-  // same round trip); Undo goes back to it.
+  // A savepoint before the next statement (releasing the one before it), sent
+  // with that statement; Undo goes back to it, also with the next statement.
   void Mark();
-  // The statements Mark would run, for sending ahead of another one.
-  std::string MarkSql();
   void Undo();
   // After a commit: the transaction and its savepoint are new.
   void Committed();
@@ -80,9 +83,6 @@ class TPostgresWriter : public TUniDBWriter {
   // for SQLite, from pg_catalog.
   void OnBeforeWork() override;
   bool ClearsInRunTransaction() const override { return true; }
-  // Resume checkpoints live in a table of SQLite's own making; a PostgreSQL
-  // target keeps none (yet), so its runs start from the beginning.
-  TUniConnection* HookConnection() const override { return nullptr; }
   std::unique_ptr<TDBWriteExecutor> CreateStrategy(const std::string& name) override;
 };
 

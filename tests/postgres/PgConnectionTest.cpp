@@ -1,0 +1,103 @@
+// The PostgreSQL session itself against the test server: statements queued to
+// travel with the next one (BEGIN, savepoints, a rollback to one, statements
+// with parameters) run in order and in the same transaction, and a COMMIT the
+// server turns into a rollback fails rather than passing for a commit.
+#include <gtest/gtest.h>
+
+#include "PgTestServer.h"
+#include "dbtarget/UniConnection.h"
+#include "dbtarget/postgres/PostgreSQLUniProvider.h"
+#include "dbtarget/postgres/PostgresDBClassInit.h"
+#include "platform/Errors.h"
+
+namespace tabulon {
+namespace {
+
+using test::PgValue;
+using test::TPgSchema;
+using test::TPgServer;
+
+class PgConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TPgServer::Ready()) GTEST_SKIP() << "no test server";
+    RegisterPostgresDBClasses();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    schema = std::make_unique<TPgSchema>(std::string("t_") + info->name());
+    conn.ProviderName = "PostgreSQL";
+    conn.Server = TPgServer::Socket();
+    conn.Port = std::stoi(TPgServer::Port());
+    conn.Username = "tabulon";
+    conn.Database = "postgres";
+    conn.SpecificOptions.SetValue("Schema", schema->Name());
+    conn.Connect();
+    pg = dynamic_cast<TPgConnection*>(conn.ServerSession());
+    ASSERT_NE(pg, nullptr);
+    conn.ExecSQL("CREATE TABLE t (v integer CHECK (v > 0))");
+  }
+  std::string Values() {
+    return PgValue("SELECT COALESCE(string_agg(v::text, ',' ORDER BY v), '') FROM " + schema->Table("t"));
+  }
+
+  std::unique_ptr<TPgSchema> schema;
+  TUniConnection conn;
+  TPgConnection* pg = nullptr;
+};
+
+// A statement failed and nothing undid it: the server answers COMMIT with
+// ROLLBACK, which must fail the commit (the rows were not saved).
+TEST_F(PgConnectionTest, CommitOfAnAbortedTransactionFails) {
+  conn.StartTransaction();
+  conn.ExecSQL("INSERT INTO t VALUES (1)");
+  EXPECT_THROW(conn.ExecSQL("INSERT INTO t VALUES (-1)"), EDatabaseError);
+  try {
+    conn.Commit();
+    ADD_FAILURE() << "the commit passed";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("rolled the transaction back"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(Values(), "");
+}
+
+// Queued statements go first, in order, in the next statement's transaction:
+// a rollback to a savepoint queued after a refused row lets the commit keep the
+// rows before it, also when the next statement has parameters.
+TEST_F(PgConnectionTest, QueuedStatementsRunFirstInTheSameTransaction) {
+  conn.StartTransaction();
+  EXPECT_TRUE(conn.InTransaction());
+  pg->SendWithNext("SAVEPOINT a");
+  conn.ExecSQL("INSERT INTO t VALUES (1)");
+  pg->SendWithNext("RELEASE SAVEPOINT a");
+  pg->SendWithNext("SAVEPOINT a");
+  EXPECT_THROW(pg->ExecParams("INSERT INTO t VALUES ($1)", {"-2"}, {2}), EDatabaseError);
+  pg->SendWithNext("ROLLBACK TO SAVEPOINT a");
+  EXPECT_EQ(pg->ExecParams("INSERT INTO t VALUES ($1)", {"3"}, {1}), 1);
+  pg->SendWithNext("INSERT INTO t VALUES ($1)", {std::string("4")});
+  conn.Commit();
+  EXPECT_EQ(Values(), "1,3,4");
+
+  // A queued statement that fails is the failure of the statement it went with.
+  conn.StartTransaction();
+  pg->SendWithNext("INSERT INTO t VALUES ($1)", {std::string("-5")});
+  EXPECT_THROW(conn.ExecSQL("INSERT INTO t VALUES (6)"), EDatabaseError);
+  conn.Rollback();
+  EXPECT_EQ(Values(), "1,3,4");
+}
+
+// A transaction begun and ended without a statement sends nothing: no BEGIN
+// waits on the server, and the session is idle after it.
+TEST_F(PgConnectionTest, AnEmptyTransactionSendsNothing) {
+  conn.StartTransaction();
+  conn.Commit();
+  EXPECT_FALSE(conn.InTransaction());
+  conn.StartTransaction();
+  conn.Rollback();
+  EXPECT_FALSE(conn.InTransaction());
+  conn.ExecSQL("INSERT INTO t VALUES (7)");  // autocommit: no BEGIN left queued
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(Values(), "7");
+}
+
+}  // namespace
+}  // namespace tabulon
