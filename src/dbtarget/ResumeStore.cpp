@@ -72,7 +72,7 @@ bool TResumeStore::TableExists() {
   return !q.Eof() && q.AsInteger(0) > 0;
 }
 
-// Every time: the transaction that created it may have been undone since.
+// Makes the table where it is missing.
 void TResumeStore::CreateTable() {
   connection_.ExecSQL(
       "create table if not exists tabulon_resume (session text primary key, item_index integer, item text, "
@@ -106,7 +106,16 @@ void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
                          ServerValues(checkpoint));
     return;
   }
-  CreateTable();
+  // Looked for at every commit: the transaction that made the table may have
+  // been undone since.
+  if (!exists_) {
+    exists_ = std::make_unique<TUniQuery>(&connection_);
+    exists_->SetSQL("select 1 from sqlite_master where type = 'table' and name = 'tabulon_resume'");
+  }
+  exists_->Open();
+  const bool there = !exists_->Eof();
+  exists_->Close();
+  if (!there) CreateTable();
   if (!update_) {
     std::string set;
     std::string names = "session";

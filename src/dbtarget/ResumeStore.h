@@ -58,6 +58,7 @@ class TResumeStore {
   void CreateTable();
 
   TUniConnection& connection_;
+  std::unique_ptr<TUniQuery> exists_;  // prepared once: a parse per commit is what it saves
   std::unique_ptr<TUniQuery> update_;
   std::unique_ptr<TUniQuery> insert_;
 };
