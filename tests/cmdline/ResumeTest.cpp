@@ -112,6 +112,12 @@ class ResumeTest : public ::testing::Test {
     size_t cut = rows.find(", ");
     return rows.substr(0, cut) + ", digest " + std::to_string(std::hash<std::string>{}(rows));
   }
+  // When the file last changed (nanoseconds), or -1.
+  static int64_t Changed(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
   static std::string Checkpoints(const std::string& db) {
     std::string exists = Query(db, "select count(*) from sqlite_master where name = 'tabulon_resume'");
     return exists == "1" ? Query(db, "select count(*) from tabulon_resume") : "no table";
@@ -133,15 +139,15 @@ class ResumeTest : public ::testing::Test {
   // Kills the session's runs at random moments and resumes until one finishes;
   // answers the standard error of the run that finished (empty when the kill
   // came after its last commit, which removes the checkpoint with the import
-  // done: there is nothing to go on with). A kill counts when the
-  // run it ended had committed (its checkpoint moved on): runs killed while
-  // starting show nothing, so the moments move later until kills land among the
-  // commits, where the rows, the checkpoint and the rejected rows are written.
-  std::string KillAndResume(const std::string& session, const std::string& db, double uninterruptedMs, int& kills,
-                            int wanted = 20) {
+  // done: there is nothing to go on with). A kill counts when the run it ended
+  // had committed (its checkpoint moved on). Each run is killed a random moment
+  // after it first wrote to the database, so the kills land among its commits —
+  // where the rows, the checkpoint and the rejected rows are written — and some
+  // inside one, however slow the machine is.
+  std::string KillAndResume(const std::string& session, const std::string& db, double uninterruptedMs, int& kills) {
+    const int wanted = 20;
     std::mt19937 random(20261213);
     std::uniform_real_distribution<double> spread(0.0, 0.05 * uninterruptedMs);
-    double base = 0;
     kills = 0;
     int attempts = 0;
     for (int run = 0; run < 600; ++run) {
@@ -151,28 +157,36 @@ class ResumeTest : public ::testing::Test {
       if (!before.empty()) args.push_back("resume=1");
       TProcess p = Start(args, dir.File("err.txt"));
       const bool kill = kills < wanted && attempts < 400;
+      int status = 0;
+      bool ended = false;
       if (kill) {
         ++attempts;
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>((base + spread(random)) * 1000)));
-        ::kill(p.pid, SIGKILL);
+        const int64_t was = Changed(db);
+        for (int i = 0; i < 50000 && Changed(db) == was; ++i) {
+          int raw = 0;
+          if (::waitpid(p.pid, &raw, WNOHANG) == p.pid) {
+            status = WIFSIGNALED(raw) ? -WTERMSIG(raw) : WEXITSTATUS(raw);
+            ended = true;
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!ended) {
+          std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(spread(random) * 1000)));
+          ::kill(p.pid, SIGKILL);
+        }
       }
-      int status = Wait(p);
+      if (!ended) status = Wait(p);
       if (status == -SIGKILL) {
         EXPECT_EQ(Query(db, "pragma integrity_check"), "ok");
         if (Checkpoint(db).empty() && Query(db, "select count(*) from t") != "0") {
           if (kills >= wanted) return std::string();
           // Killed after the last commit: the import is done before enough kills
-          // landed. It starts over, and the kills come earlier.
+          // landed. It starts over.
           Exec(db, "delete from t");
-          base = std::max(0.0, base - 0.2 * uninterruptedMs);
           continue;
         }
-        if (Checkpoint(db) != before) {
-          ++kills;
-          base = std::max(0.0, base - 0.01 * uninterruptedMs);
-        } else {
-          base += 0.03 * uninterruptedMs;
-        }
+        if (Checkpoint(db) != before) ++kills;
         continue;
       }
       std::string err = test::ReadAll(p.errFile);
@@ -209,11 +223,8 @@ TEST_P(ResumeSourceTest, KilledAtRandomMomentsAndResumedEqualsOneRun) {
 
   std::string resumed = NewDb(dir.File("resumed.db"));
   int kills = 0;
-  // A resumed compressed run first passes over the records before its place, so
-  // its kills land among commits less often on a busy machine: fewer are asked.
-  const int wanted = packed ? 10 : 20;
-  std::string err = KillAndResume(session, resumed, ms, kills, wanted);
-  EXPECT_GE(kills, wanted);
+  std::string err = KillAndResume(session, resumed, ms, kills);
+  EXPECT_GE(kills, 20);
   EXPECT_EQ(Table(resumed), table);
   EXPECT_EQ(test::ReadAll(bad), badRows);
   if (!err.empty()) EXPECT_EQ(Counts(err), counts) << err;
