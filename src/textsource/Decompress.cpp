@@ -316,12 +316,13 @@ class TDecodeThread {
   }
 
   // Queues the plain bytes and gives `bytes` a buffer of kChunk again; false
-  // when the reader has gone. The stage runs ahead by more chunks as the reader
-  // takes more: a reader that wants a few lines (a sample, a preview) does not
-  // have megabytes decoded for it in vain.
+  // when the reader has gone. The stage runs ahead by as many chunks as the
+  // reader has taken (up to the bound): a reader that wants a few lines (a
+  // sample, a preview) does not have megabytes decoded for it in vain, and an
+  // import's reader soon finds the queue full instead of waiting at its start.
   bool Push(std::string& bytes, int64_t rawEnd) {
     std::unique_lock<std::mutex> g(m_);
-    cv_.wait(g, [&] { return queue_.size() < std::min<size_t>(kQueuedChunks, 1 + taken_ / 4) || stop_; });
+    cv_.wait(g, [&] { return queue_.size() < std::min<size_t>(kQueuedChunks, 1 + taken_) || stop_; });
     if (stop_) return false;
     queue_.push_back(TChunk{std::move(bytes), rawEnd});
     bytes = std::string();
