@@ -110,25 +110,21 @@ TABULON_SCREENSHOT("wizard-target", [](TShotContext& ctx) -> std::unique_ptr<QWi
   return shot;
 });
 
-TABULON_SCREENSHOT("wizard-summary", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
+// The summary page; `resumable`: as for a session opened with a stopped run's
+// checkpoint in its target.
+static std::unique_ptr<QWidget> SummaryShot(TShotContext& ctx, bool resumable) {
   auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
   shot->ToTarget();
   shot->Wizard().DestPage()->NextButton()->click();
   shot->Settle();
+  shot->Wizard().SummaryPage()->SetResumable(resumable);
   shot->Take(shot->Wizard().SummaryPage());
   return shot;
-});
+}
 
-// A session opened with a stopped run's checkpoint in its target.
-TABULON_SCREENSHOT("wizard-summary-resumable", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
-  auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
-  shot->ToTarget();
-  shot->Wizard().DestPage()->NextButton()->click();
-  shot->Settle();
-  shot->Wizard().SummaryPage()->SetResumable(true);
-  shot->Take(shot->Wizard().SummaryPage());
-  return shot;
-});
+TABULON_SCREENSHOT("wizard-summary", [](TShotContext& ctx) { return SummaryShot(ctx, false); });
+
+TABULON_SCREENSHOT("wizard-summary-resumable", [](TShotContext& ctx) { return SummaryShot(ctx, true); });
 
 TABULON_SCREENSHOT("wizard-run-finished", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
   auto shot = std::make_unique<TWizardShot>(ctx, "TxtToTable");
