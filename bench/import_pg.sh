@@ -26,40 +26,15 @@ eval "$(bash scripts/pg-test-server.sh env)"
 
 now() { date +%s.%N; }
 
+source bench/shapes.sh
+
 # The same tables as bench/import_e2e.sh, with PostgreSQL's types; "check"
 # adds a constraint that refuses the rows whose id ends in 777 (1 in 1,000).
-table_sql() {
-  local check=""
-  [ "${2:-}" = check ] && check=", check (id % 1000 <> 777)"
-  case "$1" in
-    narrow) echo "create table t (id integer primary key, name text, born date, amount double precision, flag integer, city text$check);" ;;
-    messy) echo "create table t (id integer primary key, title text, note text, amount double precision$check);" ;;
-    wide)
-      local cols="id integer primary key" k
-      for k in $(seq 1 29); do
-        case $((k % 4)) in 0) cols+=", c$(printf %02d "$k") text" ;; 1) cols+=", c$(printf %02d "$k") integer" ;;
-          2) cols+=", c$(printf %02d "$k") double precision" ;; 3) cols+=", c$(printf %02d "$k") date" ;; esac
-      done
-      echo "create table t ($cols$check);" ;;
-  esac
-}
-
-sqlite_table_sql() {
-  table_sql "$1" | sed 's/double precision/real/g'
-}
-
-dest_fields() {
-  case "$1" in
-    narrow) echo "id#integer##|name#text##|born#date#yyyy-mm-dd#|amount#real##|flag#integer##|city#text##" ;;
-    messy) echo "id#integer##|title#text##|note#text##|amount#real##" ;;
-    wide)
-      local f="id#integer##" k
-      for k in $(seq 1 29); do
-        local c="c$(printf %02d "$k")"
-        case $((k % 4)) in 0) f+="|$c#text##" ;; 1) f+="|$c#integer##" ;; 2) f+="|$c#real##" ;; 3) f+="|$c#date#yyyy-mm-dd#" ;; esac
-      done
-      echo "$f" ;;
-  esac
+pg_table_sql() {
+  local sql
+  sql=$(table_sql "$1" | sed 's/ real/ double precision/g')
+  [ "${2:-}" = check ] && sql="${sql%);}, check (id % 1000 <> 777));"
+  echo "$sql"
 }
 
 psql_run() { psql -X -q -v ON_ERROR_STOP=1 -d postgres "$@"; }
@@ -103,7 +78,7 @@ LOAD
     t1=$(now)
     echo "$name $t0 $t1 $(tail -1 "$DATA/run.time" 2>/dev/null || echo 0 0 0)" >> "$times"
   }
-  fresh() { psql_run -c "drop table if exists t" -c "$(table_sql "$shape" "${1:-}")"; }
+  fresh() { psql_run -c "drop table if exists t" -c "$(pg_table_sql "$shape" "${1:-}")"; }
   local counts=""
   for i in $(seq 1 "${RUNS:-1}"); do
     fresh
@@ -122,7 +97,7 @@ LOAD
     timed refused "$BUILD/tabulon" "session=$PWD/$DATA/$shape-pg.ldr" "logfile=$PWD/$DATA/$shape-pg.log" "pg_database=postgres"
     counts+=" refused=$(psql_run -t -A -c 'select count(*) from t')"
     rm -f "$sqlitedb"
-    sqlite3 "$sqlitedb" "$(sqlite_table_sql "$shape")"
+    sqlite3 "$sqlitedb" "$(table_sql "$shape")"
     timed sqlite "$BUILD/tabulon" "session=$PWD/$DATA/$shape-pg.ldr" "logfile=$PWD/$DATA/$shape-pg.log" "sqlite_database=$PWD/$sqlitedb"
     # The refused run's table holds 999 rows in 1,000: written out in both formats.
     psql_run -c "\\copy t TO '$PWD/$DATA/$shape.copytext'" -c "\\copy t TO '$PWD/$DATA/$shape.copybin' (FORMAT binary)"
