@@ -26,6 +26,10 @@ void TConvertApp::Initialize() {
   SetAppSessionManager(sessionManager_.get());
 }
 
+void TConvertApp::RefreshBatchLogonOptions() {
+  if (batchFileCreator_) batchFileCreator_->SetLogonOptions(GetSourceLogonOption(), GetDestLogonOption());
+}
+
 // Out of line: the owned objects are complete only here.
 TConvertApp::TConvertApp() = default;
 

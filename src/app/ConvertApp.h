@@ -39,6 +39,9 @@ class TConvertApp : public TApp {
   virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
   virtual void CreateObjects() = 0;
   virtual void FreeObjects() = 0;
+  // The batch file creator names the logon options of the databases in force;
+  // called again when a database factory is replaced.
+  void RefreshBatchLogonOptions();
 
  private:
   std::unique_ptr<TConvertSessionObjectFactory> sessionObjectFactory_;

@@ -67,6 +67,8 @@ TDBObjectFactory* TDBConvertApp::UseDestDBType(const std::string& kind) {
   destDBType_ = kind;
   destConvert_->SetConnection(&destDB_->Connection());
   tabulon::SetDestDBObjectFactory(destDB_.get());
+  // The old factory's logon option is gone with it.
+  RefreshBatchLogonOptions();
   return destDB_.get();
 }
 

@@ -34,6 +34,10 @@ class TDBConvertApp : public TConvertApp {
   // database's own lines (engines, file, size, encryption) when connected; else empty.
   std::string GetSourceDBInfo() const;
   std::string GetDestDBInfo() const;
+  // Makes the target factory one of that kind (the command line or the logon
+  // dialog chose it); the conversion factory, the batch files' logon option and
+  // the process-wide accessor follow. The old factory is freed.
+  TDBObjectFactory* UseDestDBType(const std::string& kind);
 
   // The product's source and target kind tokens.
   static constexpr const char* kSourceDBToken = "Txt";
@@ -46,10 +50,6 @@ class TDBConvertApp : public TConvertApp {
   virtual void SetSourceDBType();
   virtual void SetDestDBType();
   virtual bool IsSameDB() const { return false; }
-  // Makes the target factory one of that kind (the command line chose it); the
-  // conversion factory and the process-wide accessor follow.
-  TDBObjectFactory* UseDestDBType(const std::string& kind);
-
   std::string sourceDBType_;
   std::string destDBType_;
 

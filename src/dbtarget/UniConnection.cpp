@@ -241,6 +241,12 @@ std::string TUniConnection::CipherVersion() {
 }
 
 std::string TUniConnection::DatabaseInfo() {
+  if (server_) {
+    std::string text;
+    for (const auto& [caption, value] : server_->SessionInfo())
+      text += (text.empty() ? "" : "\r\n") + caption + ": " + value;
+    return text;
+  }
   if (!db_) return std::string();
   // A pragma the engine does not know answers nothing; the line is left out.
   auto pragma = [&](const char* sql) {

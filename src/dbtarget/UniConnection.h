@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/FieldType.h"
@@ -89,6 +90,10 @@ class TUniServerConnection {
   virtual void SendWithNext(std::string sql, TServerParams values) = 0;
   // The schema unqualified names are found and created in.
   virtual std::string CurrentSchema() const = 0;
+  // What the session is connected to, as caption and value pairs in the order
+  // to show them (server, host, database, user, encoding, encryption …); never
+  // the password.
+  virtual std::vector<std::pair<std::string, std::string>> SessionInfo() const { return {}; }
 };
 
 // The provider object of a database kind; the connection names its provider.

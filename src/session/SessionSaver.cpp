@@ -5,6 +5,10 @@
 
 #include <cerrno>
 
+#include "core/AppGlobals.h"
+#include "core/DBTypeUtil.h"
+#include "dbtarget/DBLogon.h"
+#include "dbtarget/DBObjectFactory.h"
 #include "log/Log.h"
 #include "platform/Errors.h"
 #include "platform/FileUtil.h"
@@ -116,6 +120,11 @@ bool TSessionSaver::Save() {
   std::optional<TSessionSaveChoice> choice = saveDialog_(session_);
   if (choice) {
     session_.SaveToFile(choice->FileName);
+    // A database file travels with the run's arguments; a server does not: the
+    // session names it, so the command line reaches the same server unchanged.
+    TDBObjectFactory* target = DestDBObjectFactory();
+    if (target && NormalizeDBType(target->GetDBType()) != "Sqlite" && FileExists(session_.FileName))
+      target->Logon().LogonOption().SaveToIni(session_.FileName, "TargetDB");
     if (choice->MakeBatchFile && batchFileCreator_ && FileExists(session_.FileName))
       batchFileCreator_->ShowDialogFor(session_.FileName);
   }

@@ -1,6 +1,9 @@
 // TDBFacade: logon and logoff of the target database through its factory.
 // TDBObjectView: the tree of the database's tables and views with its pop-up
-// commands (refresh, create, drop, view the structure, view the data).
+// commands (refresh, create, drop, view the structure, view the data). A kind
+// without schemas (SQLite) shows the database with "Tables" and "Views"; a
+// server with schemas shows server → database → each schema with its "Tables"
+// and "Views", the schema drop-down following the selection.
 #pragma once
 
 #include <QObject>
@@ -8,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -24,11 +28,19 @@ class TUniSqlExecutor;
 
 class TDBFacade {
  public:
-  // Not owned.
-  explicit TDBFacade(TDBObjectFactory* factory) : factory_(factory) {}
+  // Not owned. By default another kind is reached through the application's
+  // target (its factory is replaced by one of that kind).
+  explicit TDBFacade(TDBObjectFactory* factory);
   TDBObjectFactory* Factory() const { return factory_; }
+  // Makes the target a factory of another kind and answers it (not owned); the
+  // old factory is gone afterwards. Null: the kind cannot be switched.
+  std::function<TDBObjectFactory*(const std::string& kind)> SwitchKind;
   // Closes the connection, shows the logon dialog; answers whether connected then.
+  // The dialog of the kind last logged on to comes first; picking another kind
+  // in it switches the factory (Factory() changes) and shows that kind's dialog.
   bool Logon();
+  // The kind of the last successful logon, kept in the per-user store.
+  static std::string LastKind();
   // Answers whether the connection is closed afterwards.
   bool Logoff();
   bool IsConnected() const;
@@ -49,11 +61,18 @@ class TDBObjectView : public QObject {
   void Disconnect();
   void LoadTree();
 
-  // Table name at depth 2 under "Tables"; empty when no table is selected.
+  // Table name under a "Tables" node; empty when no table is selected.
   std::string SelectedTable() const;
-  // Any object at depth 2; empty when none.
+  // Any table or view; empty when none.
   std::string SelectedObject() const;
+  // The schema of the drop-down (which follows the selected node); empty for a
+  // kind without schemas.
   std::string Schema() const;
+  // The schema nodes' names in tree order (empty for a kind without schemas).
+  std::vector<std::string> SchemaNodes() const;
+  // The names under "Tables" (or "Views") of a schema's node ("" for a kind
+  // without schemas).
+  std::vector<std::string> ObjectNodes(const std::string& schema, bool views) const;
   TDBDictionary* Dictionary() const { return dictionary_; }
 
   void Refresh() { LoadTree(); }
@@ -75,6 +94,12 @@ class TDBObjectView : public QObject {
   void SelectionChanged();
   void SetItemsEnabled(bool enabled);
   void FillList(QTreeWidgetItem* parent, const std::vector<std::string>& names, int image);
+  // Adds a schema's "Tables" and "Views" below `parent`.
+  void AddFolders(QTreeWidgetItem* parent, const std::string& schema, QTreeWidgetItem*& tables,
+                  QTreeWidgetItem*& views);
+  void LoadSchemas();
+  QTreeWidgetItem* SchemaNode(const std::string& schema) const;
+  QTreeWidgetItem* Folder(QTreeWidgetItem* schemaNode, bool views) const;
 
   QTreeWidget* tree_;
   QLabel* lblSchema_;
@@ -83,8 +108,9 @@ class TDBObjectView : public QObject {
   TDBObjectFactory* factory_ = nullptr;
   TDBDictionary* dictionary_ = nullptr;
   std::unique_ptr<TUniSqlExecutor> executor_;
-  QTreeWidgetItem* tables_ = nullptr;
+  QTreeWidgetItem* tables_ = nullptr;  // of the current schema
   QTreeWidgetItem* views_ = nullptr;
+  QTreeWidgetItem* database_ = nullptr;  // the schemas' parent (schema kinds)
   QAction* actRefresh_;
   QAction* actCreate_;
   QAction* actDrop_;

@@ -374,7 +374,11 @@ void TMainForm::SetConnected(bool connected) {
 }
 
 void TMainForm::Logon() {
-  if (!facade_->Logon()) return;
+  bool ok = facade_->Logon();
+  // The user may have picked another kind: the facade's factory replaced ours.
+  factory_ = facade_->Factory();
+  manager_->SetFactory(factory_);
+  if (!ok) return;
   SetConnected(true);
   objectView_->Connect(factory_);
   setWindowTitle(tr("Tabulon"));

@@ -399,9 +399,10 @@ void TSqlForm::ShowInfo(const QString& text, const QColor& color) {
   AppendInfo(text, color);
 }
 
-void TSqlForm::AppendInfo(const QString& text, const QColor& color) {
+void TSqlForm::AppendInfo(const QString& text, const QColor& color, bool fixedPitch) {
   QTextCharFormat format;
   format.setForeground(color);
+  if (fixedPitch) format.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   QTextCursor cursor(memInfo_->document());
   cursor.movePosition(QTextCursor::End);
   if (!memInfo_->document()->isEmpty()) cursor.insertBlock();
@@ -483,6 +484,11 @@ void TSqlForm::RunOnWorker(const std::function<void()>& work) {
 
 void TSqlForm::Cancel() {
   if (!running_ || !connection_ || !connection_->Connected()) return;
+  // A server stops the statement itself; the worker then gets its "canceled" answer.
+  if (TUniServerConnection* server = connection_->ServerSession()) {
+    server->Cancel();
+    return;
+  }
   connection_->Engine().interrupt(connection_->Handle());
 }
 
@@ -518,6 +524,8 @@ void TSqlForm::Run() {
   std::string t = Lower(Trim(body));
   bool isQuery = false;
   for (const char* w : {"select", "pragma", "with", "values", "explain"}) isQuery = isQuery || StartsWithWord(t, w);
+  const bool served = connection_->ServerSession() != nullptr;
+  if (served) isQuery = isQuery || StartsWithWord(t, "show") || StartsWithWord(t, "table");
 
   editor_->viewport()->setCursor(Qt::WaitCursor);
   TUniConnection* conn = connection_;
@@ -546,7 +554,22 @@ void TSqlForm::Run() {
       counting = !StartsWithWord(t, "pragma") && !StartsWithWord(t, "explain") && t.find(" pivot") == std::string::npos;
       bool tryRowid = MayReadRowid(t);
       query = std::make_unique<TUniQuery>(conn);
+      if (served) counting = false;  // the server's whole result is in hand: its rows are counted
       RunOnWorker([&] {
+        if (TUniServerConnection* server = conn->ServerSession()) {
+          // Several statements run as a script, split by the server's quoting.
+          bool hasCode = false, more = false;
+          size_t end = server->StatementEnd(sql, hasCode);
+          server->StatementEnd(std::string_view(sql).substr(end), more);
+          if (more) {
+            scriptInstead = true;
+            runScript();
+            return;
+          }
+          query->SetSQL(sql);
+          query->Open();
+          return;
+        }
         // Several statements, or one without result columns (WITH … INSERT), run
         // as a script.
         size_t tail = 0;
@@ -590,7 +613,9 @@ void TSqlForm::Run() {
     QString m = QString::fromStdString(Trim(e.what()));
     if (auto* db = dynamic_cast<const EDatabaseError*>(&e); db && db->ErrorCode() == kInterrupted)
       m = tr("Interrupted: the statement was stopped before it finished.");
-    AppendInfo(m, Qt::red);
+    // A server's message points at the error with a caret under the statement's
+    // line: it lines up only in a fixed-pitch font.
+    AppendInfo(m, Qt::red, served);
     AppendInfo(QString(), Qt::red);
     query.reset();
   }

@@ -102,7 +102,7 @@ class TSqlForm : public QWidget {
   void OpenSqlFile();
   void SaveSqlFile();
   void ShowInfo(const QString& text, const QColor& color);
-  void AppendInfo(const QString& text, const QColor& color);
+  void AppendInfo(const QString& text, const QColor& color, bool fixedPitch = false);
   bool AskMacros(std::string& text);
   void RunOnWorker(const std::function<void()>& work);
   void ShowProgress(qint64 affected);

@@ -25,6 +25,7 @@
 #include "ui/Dialogs.h"
 #include "ui/HelpViewer.h"
 #include "ui/PathEdit.h"
+#include "ui/PostgresLogonForm.h"
 
 namespace tabulon {
 
@@ -59,8 +60,40 @@ void TDBLogonFormBase::BindCommonControls() {
   connectWidth_ = connect_->minimumWidth();
 }
 
+const std::vector<std::pair<std::string, QString>>& TDBLogonFormBase::Kinds() {
+  static const std::vector<std::pair<std::string, QString>> kinds = {
+      {"Sqlite", QStringLiteral("SQLite file")}, {"Postgres", QStringLiteral("PostgreSQL server")}};
+  return kinds;
+}
+
+QComboBox* TDBLogonFormBase::MakeKindPicker(QLabel*& label) {
+  label = new QLabel(tr("Database &Kind"), this);
+  label->setObjectName("lblDBKind");
+  kind_ = new QComboBox(this);
+  kind_->setObjectName("cbbDBKind");
+  for (const auto& [name, caption] : Kinds()) kind_->addItem(caption, QString::fromStdString(name));
+  label->setBuddy(kind_);
+  connect(kind_, &QComboBox::activated, this, [this](int index) {
+    std::string picked = kind_->itemData(index).toString().toStdString();
+    if (picked == Kind()) return;
+    // The other kind's dialog belongs to another logon object: this one closes
+    // and the caller opens that one.
+    requestedKind_ = picked;
+    reject();
+  });
+  return kind_;
+}
+
+void TDBLogonFormBase::ReportError(const QString& text) { ShowMessage(this, text); }
+
 void TDBLogonFormBase::SetFormUseMode(TFormUseMode mode) {
   mode_ = mode;
+  requestedKind_.clear();
+  if (kind_) {
+    kind_->setCurrentIndex(kind_->findData(QString::fromStdString(Kind())));
+    // Only the main window's logon can change the program's kind.
+    kind_->setEnabled(mode == fumSingleLogon && ServesTarget());
+  }
   connect_->setMinimumWidth(connectWidth_);
   connect_->setVisible(true);
   help_->setVisible(true);
@@ -116,7 +149,7 @@ void TDBLogonFormBase::ConnectClicked() {
     } catch (const std::exception& e) {
       // Creating the file failed: its own message, nothing added.
       SetStatus(tr("Cannot Connect."), Qt::red);
-      ShowMessage(this, QString::fromStdString(e.what()));
+      ReportError(QString::fromStdString(e.what()));
       return;
     }
     try {
@@ -132,7 +165,7 @@ void TDBLogonFormBase::ConnectClicked() {
       SetStatus(mode_ == fumConfig ? tr("Successful!") : tr("Connected."), QColor(0, 128, 0));
     } catch (const std::exception& e) {
       SetStatus(tr("Cannot Connect."), Qt::red);
-      ShowMessage(this, QString::fromStdString(std::string(e.what()) + DescribeTarget()));
+      ReportError(QString::fromStdString(std::string(e.what()) + DescribeTarget()));
       return;
     }
   }
@@ -149,6 +182,8 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonFormBase(parent) {
   setObjectName("SqliteLogonForm");
   setWindowTitle("Logon - Tabulon");
 
+  QLabel* kindLabel = nullptr;
+  QComboBox* kind = MakeKindPicker(kindLabel);
   auto* recentLabel = new QLabel(tr("&Recent Databases"), this);
   recentLabel->setObjectName("Label1");
   recent_ = new QComboBox(this);
@@ -192,19 +227,21 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonFormBase(parent) {
   connectButton->setDefault(true);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(recentLabel, 0, 0);
-  grid->addWidget(recent_, 0, 1, 1, 2);
-  grid->addWidget(fileLabel, 1, 0);
-  grid->addWidget(file_, 1, 1);
-  grid->addWidget(new_, 1, 2);
-  grid->addWidget(passwordLabel, 2, 0);
-  grid->addWidget(password_, 2, 1, 1, 2);
+  grid->addWidget(kindLabel, 0, 0);
+  grid->addWidget(kind, 0, 1, 1, 2);
+  grid->addWidget(recentLabel, 1, 0);
+  grid->addWidget(recent_, 1, 1, 1, 2);
+  grid->addWidget(fileLabel, 2, 0);
+  grid->addWidget(file_, 2, 1);
+  grid->addWidget(new_, 2, 2);
+  grid->addWidget(passwordLabel, 3, 0);
+  grid->addWidget(password_, 3, 1, 1, 2);
   auto* checks = new QHBoxLayout;
   checks->addWidget(savePassword_);
   checks->addSpacing(12);
   checks->addWidget(useUnicode_);
   checks->addStretch(1);
-  grid->addLayout(checks, 3, 1, 1, 2);
+  grid->addLayout(checks, 4, 1, 1, 2);
   grid->setColumnStretch(1, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -218,6 +255,7 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonFormBase(parent) {
   layout->addLayout(buttons);
 
   // Reading order for the keyboard.
+  setTabOrder(kind, recent_);
   setTabOrder(recent_, file_->LineEdit());
   setTabOrder(file_->LineEdit(), file_->BrowseButton());
   setTabOrder(file_->BrowseButton(), new_);
@@ -234,7 +272,7 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonFormBase(parent) {
   SetFormUseMode(fumSingleLogon);
   // A fixed border; wider than the classic 394 pixels, so that a database path
   // of a usual depth shows whole.
-  QSize size = sizeHint().expandedTo(QSize(480, 193));
+  QSize size = sizeHint().expandedTo(QSize(480, 220));
   setFixedSize(size);
 }
 
@@ -351,6 +389,10 @@ void InstallLogonDialog() {
   TRttiUtil::RegisterComponent("USqliteLogonForm.TSqliteLogonForm",
                                [](TComponent*) -> std::unique_ptr<TComponent> {
                                  return std::make_unique<TSqliteLogonForm>();
+                               });
+  TRttiUtil::RegisterComponent("UPostgresLogonForm.TPostgresLogonForm",
+                               [](TComponent*) -> std::unique_ptr<TComponent> {
+                                 return std::make_unique<TPostgresLogonForm>();
                                });
 }
 

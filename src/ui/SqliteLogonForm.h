@@ -1,11 +1,14 @@
-// The logon dialog: opens the SQLite database the program works on. TDBLogonFormBase
-// runs the kind-independent part (status, connect sequence, recent databases, saving
-// the settings that worked); TSqliteLogonForm adds the file, password and Unicode
-// controls and the "New " button that creates an empty database file.
+// The logon dialog: opens the database the program works on. TDBLogonFormBase
+// runs the kind-independent part (the kind picker, status, connect sequence, recent
+// databases, saving the settings that worked); TSqliteLogonForm adds the file,
+// password and Unicode controls and the "New " button that creates an empty
+// database file (the PostgreSQL form is in PostgresLogonForm.h).
 #pragma once
 
 #include <QDialog>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dbtarget/DBLogon.h"
 
@@ -38,6 +41,14 @@ class TDBLogonFormBase : public QDialog, public TDBLogonForm {
   // "Source" or "Dest" when the program has two different database factories;
   // otherwise empty.
   std::string Role() const;
+  // The database kind this dialog logs on to ("Sqlite", "Postgres").
+  virtual std::string Kind() const = 0;
+  // Set when the user picked another kind in "cbbDBKind": the dialog closed
+  // without connecting, and the caller shows that kind's dialog. Empty otherwise.
+  const std::string& RequestedKind() const { return requestedKind_; }
+
+  // The kinds the picker offers: kind name and caption, in order.
+  static const std::vector<std::pair<std::string, QString>>& Kinds();
 
  public slots:
   void ConnectClicked();
@@ -54,6 +65,11 @@ class TDBLogonFormBase : public QDialog, public TDBLogonForm {
   // Binds the status label and the buttons by their names; the kind's form calls it
   // once its controls exist.
   void BindCommonControls();
+  // The label and drop-down ("lblDBKind", "cbbDBKind") that switch the kind; the
+  // kind's form puts them at the top of its layout.
+  QComboBox* MakeKindPicker(QLabel*& label);
+  // Where a failed connect is told; by default a message box.
+  virtual void ReportError(const QString& text);
   void SetStatus(const QString& text, const QColor& color);
   bool ServesTarget() const;
 
@@ -64,6 +80,8 @@ class TDBLogonFormBase : public QDialog, public TDBLogonForm {
   QLabel* status_ = nullptr;
   QPushButton* connect_ = nullptr;
   QPushButton* help_ = nullptr;
+  QComboBox* kind_ = nullptr;
+  std::string requestedKind_;
   int connectWidth_ = 0;
 };
 
@@ -75,6 +93,7 @@ class TSqliteLogonForm : public TDBLogonFormBase {
 
   // The provider's names of its encryption algorithms, in the order they are tried.
   static const char* const kEncryptionAlgorithms[7];
+  std::string Kind() const override { return "Sqlite"; }
 
  protected:
   void ConnectionAssigned() override;
@@ -102,8 +121,8 @@ class TSqliteLogonForm : public TDBLogonFormBase {
   bool filling_ = false;
 };
 
-// Registers the SQLite logon dialog with the class registry, so the logon objects
-// of the core show it.
+// Registers the logon dialogs of the kinds (SQLite, PostgreSQL) with the class
+// registry, so the logon objects of the core show them.
 void InstallLogonDialog();
 
 }  // namespace tabulon

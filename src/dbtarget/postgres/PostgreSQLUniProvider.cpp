@@ -576,6 +576,32 @@ bool TPgConnection::InTransaction() const {
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
+std::vector<std::pair<std::string, std::string>> TPgConnection::SessionInfo() const {
+  std::vector<std::pair<std::string, std::string>> info;
+  if (!conn_) return info;
+  auto text = [](const char* v) { return std::string(v ? v : ""); };
+  const std::string version = text(PQparameterStatus(conn_, "server_version"));
+  info.emplace_back("Server", "PostgreSQL " + (version.empty() ? ServerVersion() : version));
+  std::string host = text(PQhost(conn_));
+  // A host that begins with "/" is the folder of a Unix socket.
+  info.emplace_back("Host", !host.empty() && host[0] == '/' ? "local socket in " + host : host);
+  info.emplace_back("Port", text(PQport(conn_)));
+  info.emplace_back("Database", text(PQdb(conn_)));
+  info.emplace_back("User", text(PQuser(conn_)));
+  info.emplace_back("Server encoding", text(PQparameterStatus(conn_, "server_encoding")));
+  info.emplace_back("Client encoding", text(PQparameterStatus(conn_, "client_encoding")));
+  std::string ssl = "off";
+  if (PQsslInUse(conn_)) {
+    ssl = "on";
+    std::string protocol = text(PQsslAttribute(conn_, "protocol"));
+    std::string cipher = text(PQsslAttribute(conn_, "cipher"));
+    if (!protocol.empty()) ssl += " (" + protocol + (cipher.empty() ? "" : ", " + cipher) + ")";
+  }
+  info.emplace_back("SSL", ssl);
+  info.emplace_back("Schema", schema_);
+  return info;
+}
+
 std::string TPgConnection::ServerVersion() const {
   if (!conn_) return std::string();
   int v = PQserverVersion(conn_);

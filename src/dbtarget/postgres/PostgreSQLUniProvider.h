@@ -79,6 +79,9 @@ class TPgConnection : public TUniServerConnection {
   void SendWithNext(std::string sql, TServerParams values = {}) override;
   int64_t ExecParamsSQL(std::string_view sql, const TServerParams& values, TUniServerResult* result) override;
   std::string CurrentSchema() const override { return schema_; }
+  // "Server", "Host", "Port", "Database", "User", "Server encoding", "Client
+  // encoding", "SSL" and "Schema", as libpq and the server report them.
+  std::vector<std::pair<std::string, std::string>> SessionInfo() const override;
 
   // Streams `data` (COPY text format, one line per row) with `copySql`
   // ("COPY … FROM STDIN"). On failure the line of `data` the server names in
