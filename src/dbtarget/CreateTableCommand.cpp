@@ -35,6 +35,8 @@ bool TCreateTableCommand::Execute() {
   if (!creator_) throw EError("The create-table command has no table creator");
   dialog_->SetCreator(creator_);
   if (dictionary_) dialog_->SetDictionary(dictionary_);
+  // The wizard's target schema, so the table is made where the page looks for it.
+  if (helper_ && !helper_->SchemaName.empty()) dialog_->SetSchemaName(helper_->SchemaName);
   dialog_->SetTableName(helper_ ? helper_->TableName : std::string());
   dialog_->SetProposedFields(&fields_);
   dialog_->SetProposalReasons(reasons_);

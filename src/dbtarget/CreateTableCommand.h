@@ -29,6 +29,9 @@ class TCreateTableDialog {
   virtual void SetCreator(TTableCreator* creator) = 0;
   // The dictionary (not owned) supplies the schemas.
   virtual void SetDictionary(TDBDictionary* dictionary) = 0;
+  // The schema the new table goes to (after SetDictionary); empty keeps the
+  // dictionary's default.
+  virtual void SetSchemaName(const std::string& schema) { (void)schema; }
   // Shown as the creator adjusts it.
   virtual void SetTableName(const std::string& name) = 0;
   virtual std::string GetTableName() const = 0;

@@ -379,6 +379,10 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
   cbbSchema_->setCurrentText(Q(dictionary_->GetDefaultSchema()));
 }
 
+void TCreateTableDlg::SetSchemaName(const std::string& schema) {
+  if (cbbSchema_->findText(Q(schema)) >= 0) cbbSchema_->setCurrentText(Q(schema));
+}
+
 void TCreateTableDlg::SetTableName(const std::string& name) {
   edtTableName_->setText(Q(creator_ && !name.empty() ? creator_->NormalizeTableName(name) : name));
 }
@@ -466,7 +470,7 @@ void TCreateTableDlg::FillFromTable(const TTableInfo& info) {
   grdColumns_->setRowCount(0);
   grdIndexes_->setRowCount(0);
   detectedTypes_.Clear();
-  if (cbbSchema_->isVisible()) cbbSchema_->setCurrentText(Q(info.Schema));
+  if (!cbbSchema_->isHidden()) cbbSchema_->setCurrentText(Q(info.Schema));
   SetTableName(info.TableName);
   std::vector<std::string> used;
   for (const auto& field : info.FieldNames) {
@@ -556,7 +560,7 @@ void TCreateTableDlg::DeleteRow(QTableWidget* grid, const QString& message) {
 }
 
 TTableInfo TCreateTableDlg::Collect() const {
-  TTableInfo info(cbbSchema_->isVisible() ? cbbSchema_->currentText().toStdString() : std::string(),
+  TTableInfo info(!cbbSchema_->isHidden() ? cbbSchema_->currentText().toStdString() : std::string(),
                   Trim(edtTableName_->text().toStdString()));
   for (int r = 0; r < grdColumns_->rowCount(); ++r) {
     std::string name = Trim(CellText(grdColumns_, r, clmFieldName).toStdString());

@@ -51,6 +51,7 @@ class TCreateTableDlg : public QDialog, public TCreateTableDialog {
   void MakeReadOnly() override;
   void SetCreator(TTableCreator* creator) override;
   void SetDictionary(TDBDictionary* dictionary) override;
+  void SetSchemaName(const std::string& schema) override;
   void SetTableName(const std::string& name) override;
   std::string GetTableName() const override;
   void SetProposedFields(const TNameValueList* fields) override { proposed_ = fields; }

@@ -11,6 +11,12 @@ any step, that nothing was written to the exception log, and the data - the
 table equals the command line's import of the saved session, and the SQL
 statement's effect is in the database.
 
+When the test run's PostgreSQL server is there (TABULON_PG_DIR and
+TABULON_PG_PORT, as scripts/pg-test-server.sh prints them), a second run does
+the same against it: the kind picked in the logon dialog, the server's
+settings typed (over TCP, with the password), the wizard into a new table of a
+schema, the SQL window, quit - and the rows are read back on the server.
+
     python3 tests/desktop/real_program.py BUILD_DIR
 
 Screenshots of every step go to BUILD_DIR/desktop-e2e/ (not kept in git).
@@ -146,6 +152,150 @@ def rows(db, sql):
         return c.execute(sql).fetchall()
     finally:
         c.close()
+
+
+def psql(sql):
+    """Runs SQL on the test server as its superuser (over the socket); the rows as text."""
+    binary = os.path.join(os.environ.get("TABULON_PG_BIN", ""), "psql")
+    if not os.path.exists(binary):
+        binary = "psql"
+    r = subprocess.run([binary, "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", os.environ["TABULON_PG_DIR"],
+                        "-p", os.environ["TABULON_PG_PORT"], "-U", "tabulon", "-d", "postgres", "-c", sql],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    if r.returncode != 0:
+        raise Failure("psql failed: " + r.stdout.decode("utf-8", "replace"))
+    return r.stdout.decode("utf-8", "replace").strip()
+
+
+def postgres_path(program, shots):
+    """The same person's path against the PostgreSQL test server; the failures."""
+    os.makedirs(shots)
+    work = tempfile.mkdtemp(prefix="tabulon-e2e-pg-")
+    home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(home)
+    os.makedirs(runtime, mode=0o700)
+    csv = os.path.join(work, "konto.csv")
+    with open(csv, "w", encoding="utf-8") as f:
+        f.write(BANK_CSV)
+    password = os.environ.get("TABULON_PG_PASSWORD", "")
+    failures = []
+    desktop = None
+    app = None
+    try:
+        psql("DROP SCHEMA IF EXISTS e2e_desk CASCADE; CREATE SCHEMA e2e_desk")
+        desktop = Desktop(work, shots)
+        env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8")
+        # libpq would fill what the dialog leaves empty from these: the typed settings must do it all.
+        for name in ("PGHOST", "PGPORT", "PGUSER", "PGDATABASE", "PGPASSWORD", "PGSERVICE"):
+            env.pop(name, None)
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
+        log = open(os.path.join(shots, "program-output.txt"), "w")
+        app = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT)
+
+        # Logon: the kind picked by keyboard, then the server's settings typed.
+        desktop.expect(r"^Logon - Tabulon", "logon-sqlite")
+        desktop.keys("alt+k", "Down")
+        time.sleep(1)
+        desktop.expect(r"^Logon - Tabulon", "logon-postgres")
+        desktop.keys("alt+o")
+        desktop.type("127.0.0.1")
+        desktop.keys("alt+r")
+        desktop.type(os.environ["TABULON_PG_PORT"])
+        desktop.keys("alt+d")
+        desktop.type("postgres")
+        desktop.keys("alt+u")
+        desktop.type("tabulon")
+        desktop.keys("alt+p")
+        desktop.type(password)
+        desktop.keys("alt+a")
+        desktop.type("e2e_desk")
+        desktop.shot("logon-postgres-typed")
+        desktop.keys("Return")
+        desktop.expect(r"^Start a task", "start-dialog")
+
+        # The file wizard into a new table of the schema.
+        desktop.keys("Return")
+        desktop.expect(r"^Select Convert Type", "select-convert-type")
+        desktop.keys("Return")
+        desktop.expect(r"^Source", "wizard-source")
+        desktop.keys("alt+f")
+        desktop.type(csv)
+        time.sleep(1)
+        desktop.check_no_error_window("wizard-source-typed")
+        desktop.keys("alt+n")
+        desktop.expect(r"^Target", "wizard-target")
+        desktop.keys("alt+w")
+        desktop.expect(r"^Create Table", "create-table")
+        desktop.keys("Return")
+        desktop.expect(r"^Sql Message", "table-created")
+        desktop.keys("Return")
+        desktop.expect(r"^Target", "wizard-target-table")
+        desktop.keys("alt+n")
+        desktop.expect(r"^Summary", "wizard-summary")
+        desktop.keys("alt+n")
+        desktop.expect(r"^Convert", "wizard-run")
+
+        def stored():
+            try:
+                return psql("SELECT count(*) FROM e2e_desk.konto") == "4"
+            except Failure:
+                return False
+        desktop.wait(stored, "the run's rows on the server")
+        time.sleep(1)
+        desktop.check_no_error_window("wizard-run-finished")
+        desktop.shot("wizard-run-finished")
+        desktop.keys("alt+c")
+        desktop.expect(r"^Tabulon", "main-window")
+
+        # The SQL window against the server.
+        desktop.keys("alt+f", "s")
+        desktop.expect(r"Query", "sql-window")
+        desktop.type("update konto set \"Verwendungszweck\" = 'geprueft' where \"Betrag\"::text like '-%'")
+        desktop.keys("F8")
+        time.sleep(1)
+        desktop.check_no_error_window("sql-update")
+        desktop.shot("sql-update")
+
+        desktop.keys("alt+d", "o")
+        desktop.expect(r"Not Logged On", "logged-off")
+        desktop.keys("ctrl+q")
+        try:
+            code = app.wait(STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            desktop.shot("quit-timeout")
+            raise Failure("the program did not end after Ctrl+Q")
+        if code != 0:
+            failures.append("exit status %d after Ctrl+Q (expected 0)" % code)
+    except Failure as e:
+        failures.append(str(e))
+    finally:
+        if app and app.poll() is None:
+            app.kill()
+            app.wait()
+        if desktop:
+            failures.extend(desktop.errors_seen)
+            desktop.close()
+
+    exception_log = os.path.join(home, ".local/share/Tabulon/exception.log")
+    if os.path.exists(exception_log) and os.path.getsize(exception_log) > 0:
+        with open(exception_log, encoding="utf-8", errors="replace") as f:
+            failures.append("the exception log holds:\n" + f.read()[:2000])
+    if not failures:
+        got = psql("SELECT \"Empfänger\" || '|' || \"Verwendungszweck\" "
+                   "FROM e2e_desk.konto ORDER BY \"BuchungsDate\"")
+        want = "Müller GmbH|geprueft\nBäckerei Öztürk|geprueft\nArbeitgeber AG|Gehalt\nCafé Zoë|geprueft"
+        if got != want:
+            failures.append("the rows on the server are not the file's (with the update):\n%s" % got)
+        store = os.path.join(home, ".config/Tabulon/registry.ini")
+        if password and os.path.exists(store) and password in open(store, encoding="utf-8", errors="replace").read():
+            failures.append("the password is in the per-user store in clear")
+    if not failures:
+        psql("DROP SCHEMA IF EXISTS e2e_desk CASCADE")
+    shutil.rmtree(work, ignore_errors=True)
+    return failures
 
 
 def main():
@@ -294,6 +444,10 @@ def main():
             failures.append("the desktop's table differs from the command line's:\n%r\n%r" % (desktop_rows, cli_rows))
 
     shutil.rmtree(work, ignore_errors=True)
+    if os.environ.get("TABULON_PG_DIR") and os.environ.get("TABULON_PG_PORT"):
+        failures.extend("PostgreSQL: " + f for f in postgres_path(program, os.path.join(shots, "postgres")))
+    else:
+        print("desktop (real program): no PostgreSQL test server, its path is skipped")
     if failures:
         print("desktop (real program): FAILED")
         for f in failures:

@@ -59,7 +59,7 @@ int CheckEscCloses(const std::vector<std::string>& names) {
     uitest::TDialogScript dialogs;
     dialogs.QuestionAnswer = true;
     std::unique_ptr<QWidget> w = factory(ctx);
-    auto* dialog = qobject_cast<QDialog*>(w.get());
+    auto* dialog = qobject_cast<QDialog*>(w.get());  // none: not a dialog, or skipped
     if (!dialog) continue;
     dialog->show();
     dialog->activateWindow();
@@ -111,6 +111,11 @@ int RenderAll(int argc, char** argv) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
       ++failures;
+      continue;
+    }
+    if (!w) {
+      // A window that needs what this run lacks (the PostgreSQL test server).
+      std::printf("%s: skipped\n", name.c_str());
       continue;
     }
     w->show();
