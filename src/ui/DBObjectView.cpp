@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -203,24 +204,30 @@ void TDBObjectView::Connect(TDBObjectFactory* factory) {
   tree_->clear();
   database_ = nullptr;
   tables_ = views_ = nullptr;
+  // A server's deeper tree scrolls sideways rather than cut its names short.
+  tree_->header()->setStretchLastSection(!schemas);
+  tree_->header()->setSectionResizeMode(0, schemas ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
   if (schemas) {
     // server → database → schemas: what the session says it is connected to.
-    std::string host, port, database, version;
+    std::string host, port, database, lines;
     if (TUniServerConnection* server = factory->Connection().ServerSession()) {
       for (const auto& [caption, value] : server->SessionInfo()) {
         if (caption == "Host") host = value;
         if (caption == "Port") port = value;
         if (caption == "Database") database = value;
-        if (caption == "Server") version = value;
+        lines += (lines.empty() ? "" : "\n") + caption + ": " + value;
       }
     }
     if (database.empty()) database = factory->Connection().Database;
+    // Short enough for the panel: the whole story is in the tooltip.
+    if (host.rfind("local socket", 0) == 0) host = "local socket";
     QString serverText = QString::fromStdString(host + (port.empty() ? "" : ":" + port));
-    if (!version.empty()) serverText += " (" + QString::fromStdString(version) + ")";
+    std::string version = factory->Connection().ServerVersion();
+    if (!version.empty()) serverText += " (" + QString::fromStdString(factory->Connection().ProviderName + " " + version) + ")";
     auto* server = new QTreeWidgetItem(tree_, {serverText});
     server->setData(0, kKindRole, nkServer);
     server->setIcon(0, TreeIcon(imgServer));
-    server->setToolTip(0, QString::fromStdString(dictionary_->GetDatabaseName()));
+    server->setToolTip(0, QString::fromStdString(lines.empty() ? dictionary_->GetDatabaseName() : lines));
     database_ = MakeNode(server, QString::fromStdString(database), nkDatabase, "");
     database_->setIcon(0, TreeIcon(imgDatabase));
   } else {

@@ -179,6 +179,7 @@ def postgres_path(program, shots):
     with open(csv, "w", encoding="utf-8") as f:
         f.write(BANK_CSV)
     password = os.environ.get("TABULON_PG_PASSWORD", "")
+    session = os.path.join(work, "konto.ldr")
     failures = []
     desktop = None
     app = None
@@ -247,6 +248,13 @@ def postgres_path(program, shots):
         time.sleep(1)
         desktop.check_no_error_window("wizard-run-finished")
         desktop.shot("wizard-run-finished")
+
+        # The session, saved from the run page: it names the server.
+        desktop.keys("alt+i")
+        desktop.expect(r"^Save Session", "save-session")
+        desktop.type(session)
+        desktop.keys("Return")
+        desktop.expect(r"^Convert", "session-saved")
         desktop.keys("alt+c")
         desktop.expect(r"^Tabulon", "main-window")
 
@@ -289,6 +297,21 @@ def postgres_path(program, shots):
         want = "Müller GmbH|geprueft\nBäckerei Öztürk|geprueft\nArbeitgeber AG|Gehalt\nCafé Zoë|geprueft"
         if got != want:
             failures.append("the rows on the server are not the file's (with the update):\n%s" % got)
+        # The saved session alone, on the command line, loads into the same server.
+        cli_env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                       XDG_DATA_HOME=os.path.join(home, ".local/share"))
+        for name in ("PGHOST", "PGPORT", "PGUSER", "PGDATABASE", "PGPASSWORD", "PGSERVICE"):
+            cli_env.pop(name, None)
+        r = subprocess.run([program, "session=" + session, "logfile=" + os.path.join(work, "cli.log")], env=cli_env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if r.returncode != 0:
+            failures.append("the saved session failed on the command line (%d): %s" % (r.returncode, r.stdout))
+        elif psql("SELECT count(*) FROM e2e_desk.konto") != "8":
+            failures.append("the command line did not append the file's rows on the server")
+        with open(session, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if "DBType=Postgres" not in text or (password and password in text):
+            failures.append("the saved session does not name the server, or holds the password in clear")
         store = os.path.join(home, ".config/Tabulon/registry.ini")
         if password and os.path.exists(store) and password in open(store, encoding="utf-8", errors="replace").read():
             failures.append("the password is in the per-user store in clear")

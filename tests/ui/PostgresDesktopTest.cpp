@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "DbTestSupport.h"
@@ -52,7 +53,9 @@
 #include "ui/DBObjectView.h"
 #include "ui/MainForm.h"
 #include "ui/PathEdit.h"
+#include "batch/LogonBatchFileCreator.h"
 #include "ui/FormManager.h"
+#include "ui/LogonBatchFileCreateDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/PostgresLogonForm.h"
 #include "ui/QueryModel.h"
@@ -564,6 +567,44 @@ class PostgresDesktopTest : public QObject {
              std::string("character varying(80)"));
     Pg("INSERT INTO uipg_d.\"Bestellung\" (\"Kunde\") VALUES ('a'), ('b')");
     QCOMPARE(Pg("SELECT max(id) FROM uipg_d.\"Bestellung\""), std::string("2"));
+  }
+
+  // The batch-file window names the server, never the password; the session
+  // it writes keeps the logon, the password enciphered.
+  void batchFileWindowNamesTheServerWithoutThePassword() {
+    test::TTempDir dir;
+    std::string sessionFile = dir.Write("nacht.ldr", "[Load]\nConvertType=TxtToTable\n");
+    TPostgresDBLogonOption logon;
+    logon.Host = "127.0.0.1";
+    logon.Port = std::atoi(Port().c_str());
+    logon.Database = "postgres";
+    logon.User = "tabulon";
+    logon.Password = Password();
+    RegisterBatchFileDialog();
+    TLogonBatchFileCreator creator;
+    creator.SetLogonOptions(nullptr, &logon);
+    auto opener = TLogonBatchFileCreateDlg::ScriptOpener();
+    TLogonBatchFileCreateDlg::ScriptOpener() = [](const std::string&) {};
+    TDialogScript dialogs;
+    QString type, params;
+    uitest::OnNextModal([&](QWidget* w) {
+      type = On<QLabel>(w, "lblDestType")->text();
+      params = On<QLabel>(w, "lblDestParams")->text();
+      Click(On<QPushButton>(w, "btnOK"));
+    });
+    creator.ShowDialogFor(sessionFile);
+    TLogonBatchFileCreateDlg::ScriptOpener() = opener;
+    QCOMPARE(dialogs.LastMessage(), "File " + Q(dir.File("nacht.sh")) + " Created.");
+    QCOMPARE(type, QString("Postgres (Target DB)"));
+    QVERIFY2(params.contains(Q("pg_host=\"127.0.0.1\" pg_port=\"" + Port() + "\"")), qPrintable(params));
+    QVERIFY2(params.contains("pg_user=\"tabulon\""), qPrintable(params));
+    QVERIFY2(!params.contains(Q(Password())), qPrintable(params));
+    std::string session = test::ReadAll(sessionFile);
+    QVERIFY2(session.find("DBType=Postgres") != std::string::npos, session.c_str());
+    QVERIFY2(session.find(Password()) == std::string::npos, session.c_str());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      if (entry.path().extension() == ".sh")
+        QVERIFY2(test::ReadAll(entry.path().string()).find(Password()) == std::string::npos, "password in the script");
   }
 
   void wizardIntoANewServerTableAndTheCommandLineRunsItsSession();

@@ -26,6 +26,7 @@
 #include "textsource/TxtSourceOptions.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"
+#include "ui/FormManager.h"
 #include "ui/MainForm.h"
 #include "ui/PostgresLogonForm.h"
 
@@ -63,7 +64,10 @@ void MakeShop(TUniConnection& c) {
       "(3, 'Müller & Söhne', 'München')",
       "INSERT INTO sales.orders (customer_id, ordered, amount) VALUES (1, '2024-01-15', 1250.50), "
       "(2, '2024-02-03', 89.90), (3, '2024-03-11', 15999.99)"};
+  // The screenshot run and the Esc check may build it at the same time.
+  c.ExecSQL("SELECT pg_advisory_lock(73107)");
   for (const char* sql : statements) c.ExecSQL(sql);
+  c.ExecSQL("SELECT pg_advisory_unlock(73107)");
 }
 
 // The PostgreSQL dialog with a saved connection chosen from its recent list.
@@ -120,6 +124,7 @@ class TShotPgCreateTableDlg : public TCreateTableDlg {
     fields_ = helper.MapFieldTypes(src.FieldTypes(), "Postgres");
     SetCreator(&creator_);
     SetDictionary(&db_.Dictionary());
+    SetSchemaName("sales");
     SetTableName("sales-2024");
     SetProposedFields(&fields_);
     FillFromProposal();
@@ -183,6 +188,14 @@ TABULON_SCREENSHOT("main-window-postgres", [](TShotContext&) -> std::unique_ptr<
 TABULON_SCREENSHOT("create-table-dialog-postgres", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
   if (!ServerReady()) return nullptr;
   return std::make_unique<TShotPgCreateTableDlg>(ctx.SalesCsv);
+});
+
+// View SQL: the statement the server gets.
+TABULON_SCREENSHOT("create-table-dialog-postgres-sql", [](TShotContext& ctx) -> std::unique_ptr<QWidget> {
+  if (!ServerReady()) return nullptr;
+  auto dlg = std::make_unique<TShotPgCreateTableDlg>(ctx.SalesCsv);
+  dlg->ShowSqlView(true);
+  return dlg;
 });
 
 }  // namespace tabulon::shots
