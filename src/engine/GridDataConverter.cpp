@@ -854,14 +854,24 @@ void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
       text += "\r\nThe row at" + where + " is not saved.";
       break;
   }
+  // A commit that failed took the checkpoint written into its transaction along.
+  if (fault.CurrentRow == ETargetFault::crWritten && fault.RowsNotSaved > 0)
+    checkpointRecords_ = committedCheckpointRecords_;
   if (fault.RowsNotSaved > 0) {
     lostWritten_ += fault.RowsNotSaved;
     status_.NotSavedRows += fault.RowsNotSaved;
     // In a folder run into one table the lost rows may also be of earlier files.
     std::string span = firstUnsaved_.empty() ? " since the last commit"
                                              : " from" + firstUnsaved_ + (inLoop ? " up to" + where : " on");
-    text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written" + span +
-            " are not saved: the database undid their transaction.";
+    if (fault.OutcomeUnknown)
+      // Counted as not saved, as nothing says they are; the summary must not
+      // claim the database undid what it may have kept.
+      text += "\r\nWhether the database kept the " + std::to_string(fault.RowsNotSaved) + " rows written" + span +
+              " is not known: the connection was lost during their commit." +
+              (tracking_ ? " A resumed run goes on from what it kept." : "");
+    else
+      text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written" + span +
+              " are not saved: the database undid their transaction.";
   }
   firstUnsaved_.clear();
   if (inLoop) text += "\r\nThe import stopped at" + where + ": the rest of the source is not read.";
@@ -973,6 +983,7 @@ void TGridDataConverter::WriteCheckpoint() {
   TUniConnection* connection = writer_->HookConnection();
   if (!connection) return;
   if (!store_) store_ = std::make_shared<TResumeStore>(*connection);
+  committedCheckpointRecords_ = checkpointRecords_;
   if (finishing_) {
     // Once the checkpoint is gone no run can append the rows rejected since the
     // last commit: they must be in the file before the commit that removes it.

@@ -224,6 +224,7 @@ class TGridDataConverter : public TIterativeConverter {
   bool rowPlaceKnown_ = false, donePlaceKnown_ = false;
   int64_t inFlight_ = 0;
   int64_t checkpointRecords_ = 0;
+  int64_t committedCheckpointRecords_ = 0;  // before the checkpoint of the open transaction
 };
 
 }  // namespace tabulon
