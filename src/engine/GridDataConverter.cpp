@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -177,6 +179,14 @@ class TGridDataConverter::TReadAhead {
     changed_.notify_all();
     thread_.join();
     TLogCapture::Install(nullptr);
+    // Which side bounds the run: the one the other waited for. A measuring aid
+    // (bench/README.md), on standard error when asked for.
+    const char* asked = std::getenv("TABULON_STAGE_TIMES");
+    if (asked && asked[0] == '1')
+      std::fprintf(stderr,
+                   "read-ahead: reading thread %.3f s CPU, waited %.3f s for free batches; writing loop waited "
+                   "%.3f s for rows\n",
+                   readerCpu_, producerWaited_, consumerWaited_);
   }
   // The next row in order; waits for the reading thread when it has none ready.
   TAheadRow& NextRow() {
@@ -186,9 +196,13 @@ class TGridDataConverter::TReadAhead {
       current_ = nullptr;
       // A wake-up costs a system call: only for a side that waits.
       if (producerWaits_) changed_.notify_all();
-      consumerWaits_ = true;
-      changed_.wait(guard, [&] { return !full_.empty(); });
-      consumerWaits_ = false;
+      if (full_.empty()) {
+        consumerWaits_ = true;
+        const auto from = std::chrono::steady_clock::now();
+        changed_.wait(guard, [&] { return !full_.empty(); });
+        consumerWaited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        consumerWaits_ = false;
+      }
       current_ = full_.front();
       full_.pop_front();
       next_ = 0;
@@ -212,9 +226,13 @@ class TGridDataConverter::TReadAhead {
 
   TBatch* TakeFree() {
     std::unique_lock<std::mutex> guard(lock_);
-    producerWaits_ = true;
-    changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
-    producerWaits_ = false;
+    if (!stop_ && free_.empty()) {
+      producerWaits_ = true;
+      const auto from = std::chrono::steady_clock::now();
+      changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
+      producerWaited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+      producerWaits_ = false;
+    }
     if (stop_) return nullptr;
     TBatch* b = free_.front();
     free_.pop_front();
@@ -231,6 +249,13 @@ class TGridDataConverter::TReadAhead {
   }
 
   void Produce() {
+    struct TCpu {
+      double& out;
+      ~TCpu() {
+        timespec t{};
+        if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) out = static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+      }
+    } cpu{readerCpu_};
     TDataReader* reader = owner_.reader_;
     bool first = true;
     for (;;) {
@@ -302,6 +327,8 @@ class TGridDataConverter::TReadAhead {
   std::deque<TBatch*> free_, full_;
   bool stop_ = false;
   bool producerWaits_ = false, consumerWaits_ = false;  // guarded by lock_
+  double producerWaited_ = 0, consumerWaited_ = 0;      // seconds, guarded by lock_
+  double readerCpu_ = 0;                                // set as the reading thread ends
   // Changed by the loop at every row.
   alignas(kCacheLine) TBatch* current_ = nullptr;
   size_t next_ = 0;
