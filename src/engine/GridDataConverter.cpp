@@ -411,6 +411,14 @@ void TGridDataConverter::StartConvert() {
     status_.NoKeyRows = from->NoKey;
     status_.ConvertedRows = written_;
   }
+  // What the reader noticed before the checkpoint (its own notes start after it).
+  carriedRead_ = TReadNotes();
+  if (from) {
+    carriedRead_.PaddedRows = from->PaddedRows;
+    carriedRead_.ExtraValueRows = from->ExtraValueRows;
+    carriedRead_.JoinedRecords = from->JoinedRecords;
+    carriedRead_.FirstJoinedLine = from->FirstJoinedLine;
+  }
   TLogger& log = TLog::Global();
   try {
     TDestOptions* dest = item_->DestOptions;
@@ -433,6 +441,7 @@ void TGridDataConverter::StartConvert() {
         throw EError("The source " + from->Item + " cannot be read on from where the stopped run ended.");
       donePlace_ = place;
       donePlaceKnown_ = true;
+      doneRead_ = TReadNotes();
       const bool stream = streamItem_;
       TLog::Global().Info("Resuming " + from->Item + " after line " + std::to_string(from->Records) +
                           (stream ? std::string(" (a compressed or piped source cannot be entered at a byte: its first ") +
@@ -454,7 +463,7 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::EndConvert() {
   TDestOptions* dest = item_->DestOptions;
   // Read ahead, the reader has gone on beyond the row the loop ended at.
-  notes_.Read = ahead_ ? aheadRead_ : reader_->ReadNotes();
+  notes_.Read = WithCarried(ahead_ ? aheadRead_ : reader_->ReadNotes());
   notes_.KeptDates = writer_->DatesKeptAsWritten();
   if (stoppedAtLimit_) {
     // The record the loop stopped at was read but not imported: it is the first
@@ -568,6 +577,7 @@ void TGridDataConverter::RunLoop() {
         // A commit after the group's last row says the import stands after it.
         TAheadRow& last = ahead.Ahead(count - 2);
         writingPlace_ = last.Place;
+        writingRead_ = last.Read;
         inFlight_ = static_cast<int64_t>(count);
         try {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
@@ -598,8 +608,7 @@ void TGridDataConverter::RunLoop() {
             if (k + 1 == kept) break;
             takePlace(ahead.NextRow());
           }
-          donePlace_ = rowPlace_;
-          donePlaceKnown_ = rowPlaceKnown_;
+          MarkDone();
           step_ = "HasNext";
           // The refused row goes alone, which reports it; the rows after it may
           // form a group again.
@@ -612,8 +621,7 @@ void TGridDataConverter::RunLoop() {
       }
     }
     ConvertAheadRow(row);
-    donePlace_ = rowPlace_;
-    donePlaceKnown_ = rowPlaceKnown_;
+    MarkDone();
     if (!AfterRow()) break;
     step_ = "Next";
     ++dataIndex_;
@@ -787,10 +795,18 @@ void TGridDataConverter::ReadError(const std::string& error) {
 }
 
 void TGridDataConverter::ConvertOneRecord() {
-  if (tracking_) rowPlaceKnown_ = reader_->ResumePlace(rowPlace_);
+  if (tracking_) {
+    rowPlaceKnown_ = reader_->ResumePlace(rowPlace_);
+    rowRead_ = reader_->ReadNotes();
+  }
   ConvertRecord();
+  MarkDone();
+}
+
+void TGridDataConverter::MarkDone() {
   donePlace_ = rowPlace_;
   donePlaceKnown_ = rowPlaceKnown_;
+  doneRead_ = ahead_ ? aheadRead_ : rowRead_;
 }
 
 void TGridDataConverter::ConvertRecord() {
@@ -820,6 +836,7 @@ void TGridDataConverter::ConvertRecord() {
 void TGridDataConverter::WriteRecord() {
   TLogger& log = TLog::Global();
   writingPlace_ = rowPlace_;
+  writingRead_ = ahead_ ? aheadRead_ : rowRead_;
   inFlight_ = 1;
   // However Write ends, no row is on its way afterwards.
   struct TLanded {
@@ -955,6 +972,15 @@ const TFileReader* FileReaderOf(const TDataReader* reader) {
 }
 }  // namespace
 
+TReadNotes TGridDataConverter::WithCarried(const TReadNotes& now) const {
+  TReadNotes all = now;
+  all.PaddedRows += carriedRead_.PaddedRows;
+  all.ExtraValueRows += carriedRead_.ExtraValueRows;
+  all.JoinedRecords += carriedRead_.JoinedRecords;
+  if (carriedRead_.JoinedRecords > 0) all.FirstJoinedLine = carriedRead_.FirstJoinedLine;
+  return all;
+}
+
 void TGridDataConverter::SetResumeRun(TResumeRun* run) {
   resumeRun_ = run;
   store_.reset();
@@ -1022,13 +1048,19 @@ void TGridDataConverter::WriteCheckpoint() {
   TResumeCheckpoint c = itemMark_;
   const bool writing = inFlight_ > 0;
   const TResumePlace& place = writing ? writingPlace_ : donePlace_;
+  TReadNotes notes = carriedRead_;
   if (writing || donePlaceKnown_) {
     c.Records = place.Records;
     c.Lines = place.Lines;
     c.Offset = place.Offset;
+    notes = WithCarried(writing ? writingRead_ : doneRead_);
   } else {
     c.Offset = -1;  // no row of the item done yet: it starts from its beginning
   }
+  c.PaddedRows = notes.PaddedRows;
+  c.ExtraValueRows = notes.ExtraValueRows;
+  c.JoinedRecords = notes.JoinedRecords;
+  c.FirstJoinedLine = notes.FirstJoinedLine;
   c.Stored = (written_ > lostWritten_ ? written_ - lostWritten_ : 0) + inFlight_;
   c.Rejected = status_.ErrorRows;
   c.NotSaved = status_.NotSavedRows;
