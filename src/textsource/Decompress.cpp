@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -105,24 +106,25 @@ class TZstdContexts {
   static ZSTD_DCtx* Take() {
     std::lock_guard<std::mutex> g(m_);
     if (spare_.empty()) return ZSTD_createDCtx();
-    ZSTD_DCtx* d = spare_.back();
+    ZSTD_DCtx* d = spare_.back().release();
     spare_.pop_back();
     return d;
   }
   static void Give(ZSTD_DCtx* d) {
     if (!d) return;
+    TOwned owned(d);
     ZSTD_DCtx_reset(d, ZSTD_reset_session_and_parameters);
     std::lock_guard<std::mutex> g(m_);
-    if (spare_.size() < 2) {
-      spare_.push_back(d);
-      return;
-    }
-    ZSTD_freeDCtx(d);
+    if (spare_.size() < 2) spare_.push_back(std::move(owned));
   }
 
  private:
+  struct TFree {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+  };
+  using TOwned = std::unique_ptr<ZSTD_DCtx, TFree>;
   static inline std::mutex m_;
-  static inline std::vector<ZSTD_DCtx*> spare_;
+  static inline std::vector<TOwned> spare_;  // freed at exit
 };
 
 class TZstdDecompressor : public TDecompressor {
