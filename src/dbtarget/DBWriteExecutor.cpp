@@ -67,6 +67,7 @@ void TDBWriteExecutor::CommitPending(const std::string& context) {
   } catch (const std::exception& e) {
     int64_t lost = PendingRows;
     PendingRows = 0;
+    const bool unknown = dynamic_cast<const ECommitOutcomeUnknown*>(&e) != nullptr;
     // A commit that stays pending would hold the lock and swallow later rows.
     if (conn.InTransaction()) {
       try {
@@ -74,7 +75,7 @@ void TDBWriteExecutor::CommitPending(const std::string& context) {
       } catch (const std::exception&) {
       }
     }
-    throw ETargetFault(context + "\r\n" + e.what(), lost, ETargetFault::crWritten);
+    throw ETargetFault(context + "\r\n" + e.what(), lost, ETargetFault::crWritten, unknown);
   }
 }
 

@@ -21,14 +21,17 @@ class TUniConnection;
 // The target can take no more rows (disk full, I/O error, read-only file, a
 // transaction the database ended): the item must stop, not go on row by row.
 // RowsNotSaved counts rows written earlier that the failure undid; CurrentRow
-// says what became of the row being written when it happened.
+// says what became of the row being written when it happened. OutcomeUnknown:
+// the connection was lost during the commit of those rows, so whether the
+// database kept them is not known.
 class ETargetFault : public EError {
  public:
   enum TCurrentRow { crWritten, crRejected, crNotSaved };
-  ETargetFault(const std::string& message, int64_t rowsNotSaved, TCurrentRow currentRow)
-      : EError(message), RowsNotSaved(rowsNotSaved), CurrentRow(currentRow) {}
+  ETargetFault(const std::string& message, int64_t rowsNotSaved, TCurrentRow currentRow, bool outcomeUnknown = false)
+      : EError(message), RowsNotSaved(rowsNotSaved), CurrentRow(currentRow), OutcomeUnknown(outcomeUnknown) {}
   int64_t RowsNotSaved;
   TCurrentRow CurrentRow;
+  bool OutcomeUnknown;
 };
 
 // The database ran the row's statement and stored nothing: the table's ON

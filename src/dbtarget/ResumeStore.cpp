@@ -1,5 +1,7 @@
 #include "dbtarget/ResumeStore.h"
 
+#include <algorithm>
+
 #include "dbtarget/UniConnection.h"
 #include "dbtarget/UniQuery.h"
 
@@ -10,9 +12,12 @@ namespace {
 // SQLite's file takes an UPDATE and, when it found no row, an INSERT. A server
 // (PostgreSQL's dialect: the one server kind) takes one upsert, queued to go with
 // the commit, and the table lives in the session's schema.
-const char* const kColumns[] = {"item_index", "item",    "item_size", "item_mtime", "item_hash",
-                                "records",    "lines",   "byte_offset", "stored",   "rejected",
-                                "not_saved",  "skipped", "no_key",    "bad_file",   "bad_file_size"};
+const char* const kColumns[] = {"item_index",  "item",         "item_size",        "item_mtime",     "item_hash",
+                                "records",     "lines",        "byte_offset",      "stored",         "rejected",
+                                "not_saved",   "skipped",      "no_key",           "bad_file",       "bad_file_size",
+                                "padded_rows", "extra_values", "joined_records",   "first_joined_line"};
+// Added after the first version of the table: an older table gets them on first use.
+const char* const kNoteColumns[] = {"padded_rows", "extra_values", "joined_records", "first_joined_line"};
 
 void Bind(TUniQuery& q, const TResumeCheckpoint& c) {
   q.ParamByName("session").AsString(c.Session);
@@ -31,6 +36,10 @@ void Bind(TUniQuery& q, const TResumeCheckpoint& c) {
   q.ParamByName("no_key").AsInteger(c.NoKey);
   q.ParamByName("bad_file").AsString(c.BadFile);
   q.ParamByName("bad_file_size").AsInteger(c.BadFileSize);
+  q.ParamByName("padded_rows").AsInteger(c.PaddedRows);
+  q.ParamByName("extra_values").AsInteger(c.ExtraValueRows);
+  q.ParamByName("joined_records").AsInteger(c.JoinedRecords);
+  q.ParamByName("first_joined_line").AsInteger(c.FirstJoinedLine);
 }
 
 // A server keeps the table in the session's schema: the one its rows go to by
@@ -48,7 +57,8 @@ TServerParams ServerValues(const TResumeCheckpoint& c) {
   return {c.Session,  std::to_string(c.ItemIndex), c.Item,   std::to_string(c.ItemSize), std::to_string(c.ItemTime),
           c.ItemHash, std::to_string(c.Records),   std::to_string(c.Lines), std::to_string(c.Offset),
           std::to_string(c.Stored), std::to_string(c.Rejected), std::to_string(c.NotSaved), std::to_string(c.Skipped),
-          std::to_string(c.NoKey), c.BadFile, std::to_string(c.BadFileSize)};
+          std::to_string(c.NoKey), c.BadFile, std::to_string(c.BadFileSize), std::to_string(c.PaddedRows),
+          std::to_string(c.ExtraValueRows), std::to_string(c.JoinedRecords), std::to_string(c.FirstJoinedLine)};
 }
 
 int64_t Number(const std::optional<std::string>& v) { return v ? std::stoll(*v) : 0; }
@@ -78,7 +88,37 @@ void TResumeStore::CreateTable() {
       "create table if not exists tabulon_resume (session text primary key, item_index integer, item text, "
       "item_size integer, item_mtime integer, item_hash text, records integer, lines integer, byte_offset integer, "
       "stored integer, rejected integer, not_saved integer, skipped integer, no_key integer, bad_file text, "
-      "bad_file_size integer)");
+      "bad_file_size integer, padded_rows integer, extra_values integer, joined_records integer, "
+      "first_joined_line integer)");
+}
+
+// A table an earlier version made lacks the columns added since.
+void TResumeStore::AddMissingColumns() {
+  if (columnsChecked_) return;
+  columnsChecked_ = true;
+  std::vector<std::string> have;
+  TUniServerConnection* server = connection_.ServerSession();
+  if (server) {
+    TUniServerResult r;
+    server->ExecParamsSQL("select column_name from information_schema.columns where table_schema = $1 and "
+                          "table_name = 'tabulon_resume'",
+                          {server->CurrentSchema()}, &r);
+    for (const auto& row : r.Rows)
+      if (row[0]) have.push_back(*row[0]);
+  } else {
+    TUniQuery q(&connection_);
+    q.SetSQL("select name from pragma_table_info('tabulon_resume')");
+    q.Open();
+    for (; !q.Eof(); q.Next()) have.push_back(q.AsString(0));
+  }
+  if (have.empty()) return;  // no table yet: it is made whole
+  for (const char* column : kNoteColumns) {
+    if (std::find(have.begin(), have.end(), column) != have.end()) continue;
+    if (server)
+      server->ExecParamsSQL("alter table " + ServerTable(*server) + " add column " + column + " bigint", {}, nullptr);
+    else
+      connection_.ExecSQL(std::string("alter table tabulon_resume add column ") + column + " integer");
+  }
 }
 
 void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
@@ -94,12 +134,14 @@ void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
       values += ", $" + std::to_string(++n);
       set += std::string(set.empty() ? "" : ", ") + c + " = excluded." + c;
     }
+    AddMissingColumns();
     server->SendWithNext("set local client_min_messages = warning", {});
     server->SendWithNext("create table if not exists " + table +
                              " (session text primary key, item_index bigint, item text, item_size bigint, "
                              "item_mtime bigint, item_hash text, records bigint, lines bigint, byte_offset bigint, "
                              "stored bigint, rejected bigint, not_saved bigint, skipped bigint, no_key bigint, "
-                             "bad_file text, bad_file_size bigint)",
+                             "bad_file text, bad_file_size bigint, padded_rows bigint, extra_values bigint, "
+                             "joined_records bigint, first_joined_line bigint)",
                          {});
     server->SendWithNext("insert into " + table + " (" + names + ") values (" + values +
                              ") on conflict (session) do update set " + set,
@@ -116,6 +158,7 @@ void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
   const bool there = !exists_->Eof();
   exists_->Close();
   if (!there) CreateTable();
+  AddMissingColumns();
   if (!update_) {
     std::string set;
     std::string names = "session";
@@ -138,6 +181,7 @@ void TResumeStore::Save(const TResumeCheckpoint& checkpoint) {
 
 bool TResumeStore::Load(const std::string& session, TResumeCheckpoint& c) {
   if (!TableExists()) return false;
+  AddMissingColumns();
   if (TUniServerConnection* server = connection_.ServerSession()) {
     std::string names;
     for (const char* col : kColumns) names += std::string(names.empty() ? "" : ", ") + col;
@@ -166,6 +210,10 @@ bool TResumeStore::Load(const std::string& session, TResumeCheckpoint& c) {
     c.NoKey = Number(row[12]);
     c.BadFile = text(13);
     c.BadFileSize = Number(row[14]);
+    c.PaddedRows = Number(row[15]);
+    c.ExtraValueRows = Number(row[16]);
+    c.JoinedRecords = Number(row[17]);
+    c.FirstJoinedLine = Number(row[18]);
     return true;
   }
   TUniQuery q(&connection_);
@@ -192,6 +240,10 @@ bool TResumeStore::Load(const std::string& session, TResumeCheckpoint& c) {
   c.NoKey = q.AsInteger(12);
   c.BadFile = q.AsString(13);
   c.BadFileSize = q.AsInteger(14);
+  c.PaddedRows = q.AsInteger(15);
+  c.ExtraValueRows = q.AsInteger(16);
+  c.JoinedRecords = q.AsInteger(17);
+  c.FirstJoinedLine = q.AsInteger(18);
   return true;
 }
 

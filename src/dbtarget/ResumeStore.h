@@ -34,6 +34,11 @@ struct TResumeCheckpoint {
   int64_t NoKey = 0;
   std::string BadFile;      // the rejected-rows file, and its size at the commit
   int64_t BadFileSize = 0;
+  // What the reader noticed up to there, for the item's report.
+  int64_t PaddedRows = 0;
+  int64_t ExtraValueRows = 0;
+  int64_t JoinedRecords = 0;
+  int64_t FirstJoinedLine = 0;
 };
 
 class TResumeStore {
@@ -56,11 +61,13 @@ class TResumeStore {
  private:
   bool TableExists();
   void CreateTable();
+  void AddMissingColumns();
 
   TUniConnection& connection_;
   std::unique_ptr<TUniQuery> exists_;  // prepared once: a parse per commit is what it saves
   std::unique_ptr<TUniQuery> update_;
   std::unique_ptr<TUniQuery> insert_;
+  bool columnsChecked_ = false;
 };
 
 }  // namespace tabulon

@@ -19,7 +19,7 @@ std::string TFileWriter::ResolveFileName(const std::string& name) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[8];
+  char buf[16];  // room for any int: the compiler cannot know tm's ranges
   const std::pair<const char*, std::string> parts[] = {
       {"#yyyy#", (std::snprintf(buf, sizeof buf, "%04d", tm.tm_year + 1900), std::string(buf))},
       {"#mm#", (std::snprintf(buf, sizeof buf, "%02d", tm.tm_mon + 1), std::string(buf))},

@@ -43,6 +43,13 @@ class EDatabaseError : public EError {
   int errorCode_;
 };
 
+// The connection was lost after a COMMIT had gone out and before its answer
+// came: the server may have kept the transaction or not.
+class ECommitOutcomeUnknown : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 class TUniConnection;
 
 // A query's whole result from a server connection: column names, and per row one

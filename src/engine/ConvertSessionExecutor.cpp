@@ -308,6 +308,7 @@ void TConvertSessionExecutor::FinishOpenTarget() {
   if (!dest.DataWriter) return;
   std::string error;
   int64_t lost = 0;
+  bool unknown = false;
   try {
     converter_.SetFinishing(!Stopped && !converter_.ResumeRefused());
     dest.DataWriter->AfterWork();
@@ -316,13 +317,18 @@ void TConvertSessionExecutor::FinishOpenTarget() {
   } catch (const ETargetFault& fault) {
     error = fault.what();
     lost = fault.RowsNotSaved;
+    unknown = fault.OutcomeUnknown;
   } catch (const std::exception& e) {
     error = e.what();
   }
   converter_.SetFinishing(false);
   if (lost > 0) {
-    error += "\r\n" + std::to_string(lost) +
-             " rows written since the last commit are not saved: the database undid their transaction.";
+    error += unknown ? "\r\nWhether the database kept the " + std::to_string(lost) +
+                           " rows written since the last commit is not known: the connection was lost during "
+                           "their commit."
+                     : "\r\n" + std::to_string(lost) +
+                           " rows written since the last commit are not saved: the database undid their "
+                           "transaction.";
     totalConverted_ -= std::min(totalConverted_, lost);
   }
   // Which items' rows were lost is not known: none counts as done (nor is moved away).

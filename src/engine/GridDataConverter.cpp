@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -177,6 +179,14 @@ class TGridDataConverter::TReadAhead {
     changed_.notify_all();
     thread_.join();
     TLogCapture::Install(nullptr);
+    // Which side bounds the run: the one the other waited for. A measuring aid
+    // (bench/README.md), on standard error when asked for.
+    const char* asked = std::getenv("TABULON_STAGE_TIMES");
+    if (asked && asked[0] == '1')
+      std::fprintf(stderr,
+                   "read-ahead: reading thread %.3f s CPU, waited %.3f s for free batches; writing loop waited "
+                   "%.3f s for rows\n",
+                   readerCpu_, producerWaited_, consumerWaited_);
   }
   // The next row in order; waits for the reading thread when it has none ready.
   TAheadRow& NextRow() {
@@ -186,9 +196,13 @@ class TGridDataConverter::TReadAhead {
       current_ = nullptr;
       // A wake-up costs a system call: only for a side that waits.
       if (producerWaits_) changed_.notify_all();
-      consumerWaits_ = true;
-      changed_.wait(guard, [&] { return !full_.empty(); });
-      consumerWaits_ = false;
+      if (full_.empty()) {
+        consumerWaits_ = true;
+        const auto from = std::chrono::steady_clock::now();
+        changed_.wait(guard, [&] { return !full_.empty(); });
+        consumerWaited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        consumerWaits_ = false;
+      }
       current_ = full_.front();
       full_.pop_front();
       next_ = 0;
@@ -212,9 +226,13 @@ class TGridDataConverter::TReadAhead {
 
   TBatch* TakeFree() {
     std::unique_lock<std::mutex> guard(lock_);
-    producerWaits_ = true;
-    changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
-    producerWaits_ = false;
+    if (!stop_ && free_.empty()) {
+      producerWaits_ = true;
+      const auto from = std::chrono::steady_clock::now();
+      changed_.wait(guard, [&] { return stop_ || !free_.empty(); });
+      producerWaited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+      producerWaits_ = false;
+    }
     if (stop_) return nullptr;
     TBatch* b = free_.front();
     free_.pop_front();
@@ -231,6 +249,13 @@ class TGridDataConverter::TReadAhead {
   }
 
   void Produce() {
+    struct TCpu {
+      double& out;
+      ~TCpu() {
+        timespec t{};
+        if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) out = static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+      }
+    } cpu{readerCpu_};
     TDataReader* reader = owner_.reader_;
     bool first = true;
     for (;;) {
@@ -302,6 +327,8 @@ class TGridDataConverter::TReadAhead {
   std::deque<TBatch*> free_, full_;
   bool stop_ = false;
   bool producerWaits_ = false, consumerWaits_ = false;  // guarded by lock_
+  double producerWaited_ = 0, consumerWaited_ = 0;      // seconds, guarded by lock_
+  double readerCpu_ = 0;                                // set as the reading thread ends
   // Changed by the loop at every row.
   alignas(kCacheLine) TBatch* current_ = nullptr;
   size_t next_ = 0;
@@ -384,6 +411,14 @@ void TGridDataConverter::StartConvert() {
     status_.NoKeyRows = from->NoKey;
     status_.ConvertedRows = written_;
   }
+  // What the reader noticed before the checkpoint (its own notes start after it).
+  carriedRead_ = TReadNotes();
+  if (from) {
+    carriedRead_.PaddedRows = from->PaddedRows;
+    carriedRead_.ExtraValueRows = from->ExtraValueRows;
+    carriedRead_.JoinedRecords = from->JoinedRecords;
+    carriedRead_.FirstJoinedLine = from->FirstJoinedLine;
+  }
   TLogger& log = TLog::Global();
   try {
     TDestOptions* dest = item_->DestOptions;
@@ -406,6 +441,7 @@ void TGridDataConverter::StartConvert() {
         throw EError("The source " + from->Item + " cannot be read on from where the stopped run ended.");
       donePlace_ = place;
       donePlaceKnown_ = true;
+      doneRead_ = TReadNotes();
       const bool stream = streamItem_;
       TLog::Global().Info("Resuming " + from->Item + " after line " + std::to_string(from->Records) +
                           (stream ? std::string(" (a compressed or piped source cannot be entered at a byte: its first ") +
@@ -427,7 +463,7 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::EndConvert() {
   TDestOptions* dest = item_->DestOptions;
   // Read ahead, the reader has gone on beyond the row the loop ended at.
-  notes_.Read = ahead_ ? aheadRead_ : reader_->ReadNotes();
+  notes_.Read = WithCarried(ahead_ ? aheadRead_ : reader_->ReadNotes());
   notes_.KeptDates = writer_->DatesKeptAsWritten();
   if (stoppedAtLimit_) {
     // The record the loop stopped at was read but not imported: it is the first
@@ -541,6 +577,7 @@ void TGridDataConverter::RunLoop() {
         // A commit after the group's last row says the import stands after it.
         TAheadRow& last = ahead.Ahead(count - 2);
         writingPlace_ = last.Place;
+        writingRead_ = last.Read;
         inFlight_ = static_cast<int64_t>(count);
         try {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
@@ -571,8 +608,7 @@ void TGridDataConverter::RunLoop() {
             if (k + 1 == kept) break;
             takePlace(ahead.NextRow());
           }
-          donePlace_ = rowPlace_;
-          donePlaceKnown_ = rowPlaceKnown_;
+          MarkDone();
           step_ = "HasNext";
           // The refused row goes alone, which reports it; the rows after it may
           // form a group again.
@@ -585,8 +621,7 @@ void TGridDataConverter::RunLoop() {
       }
     }
     ConvertAheadRow(row);
-    donePlace_ = rowPlace_;
-    donePlaceKnown_ = rowPlaceKnown_;
+    MarkDone();
     if (!AfterRow()) break;
     step_ = "Next";
     ++dataIndex_;
@@ -760,10 +795,18 @@ void TGridDataConverter::ReadError(const std::string& error) {
 }
 
 void TGridDataConverter::ConvertOneRecord() {
-  if (tracking_) rowPlaceKnown_ = reader_->ResumePlace(rowPlace_);
+  if (tracking_) {
+    rowPlaceKnown_ = reader_->ResumePlace(rowPlace_);
+    rowRead_ = reader_->ReadNotes();
+  }
   ConvertRecord();
+  MarkDone();
+}
+
+void TGridDataConverter::MarkDone() {
   donePlace_ = rowPlace_;
   donePlaceKnown_ = rowPlaceKnown_;
+  doneRead_ = ahead_ ? aheadRead_ : rowRead_;
 }
 
 void TGridDataConverter::ConvertRecord() {
@@ -793,6 +836,7 @@ void TGridDataConverter::ConvertRecord() {
 void TGridDataConverter::WriteRecord() {
   TLogger& log = TLog::Global();
   writingPlace_ = rowPlace_;
+  writingRead_ = ahead_ ? aheadRead_ : rowRead_;
   inFlight_ = 1;
   // However Write ends, no row is on its way afterwards.
   struct TLanded {
@@ -854,14 +898,24 @@ void TGridDataConverter::TargetFault(const ETargetFault& fault, bool inLoop) {
       text += "\r\nThe row at" + where + " is not saved.";
       break;
   }
+  // A commit that failed took the checkpoint written into its transaction along.
+  if (fault.CurrentRow == ETargetFault::crWritten && fault.RowsNotSaved > 0)
+    checkpointRecords_ = committedCheckpointRecords_;
   if (fault.RowsNotSaved > 0) {
     lostWritten_ += fault.RowsNotSaved;
     status_.NotSavedRows += fault.RowsNotSaved;
     // In a folder run into one table the lost rows may also be of earlier files.
     std::string span = firstUnsaved_.empty() ? " since the last commit"
                                              : " from" + firstUnsaved_ + (inLoop ? " up to" + where : " on");
-    text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written" + span +
-            " are not saved: the database undid their transaction.";
+    if (fault.OutcomeUnknown)
+      // Counted as not saved, as nothing says they are; the summary must not
+      // claim the database undid what it may have kept.
+      text += "\r\nWhether the database kept the " + std::to_string(fault.RowsNotSaved) + " rows written" + span +
+              " is not known: the connection was lost during their commit." +
+              (tracking_ ? " A resumed run goes on from what it kept." : "");
+    else
+      text += "\r\n" + std::to_string(fault.RowsNotSaved) + " rows written" + span +
+              " are not saved: the database undid their transaction.";
   }
   firstUnsaved_.clear();
   if (inLoop) text += "\r\nThe import stopped at" + where + ": the rest of the source is not read.";
@@ -918,6 +972,15 @@ const TFileReader* FileReaderOf(const TDataReader* reader) {
 }
 }  // namespace
 
+TReadNotes TGridDataConverter::WithCarried(const TReadNotes& now) const {
+  TReadNotes all = now;
+  all.PaddedRows += carriedRead_.PaddedRows;
+  all.ExtraValueRows += carriedRead_.ExtraValueRows;
+  all.JoinedRecords += carriedRead_.JoinedRecords;
+  if (carriedRead_.JoinedRecords > 0) all.FirstJoinedLine = carriedRead_.FirstJoinedLine;
+  return all;
+}
+
 void TGridDataConverter::SetResumeRun(TResumeRun* run) {
   resumeRun_ = run;
   store_.reset();
@@ -973,6 +1036,7 @@ void TGridDataConverter::WriteCheckpoint() {
   TUniConnection* connection = writer_->HookConnection();
   if (!connection) return;
   if (!store_) store_ = std::make_shared<TResumeStore>(*connection);
+  committedCheckpointRecords_ = checkpointRecords_;
   if (finishing_) {
     // Once the checkpoint is gone no run can append the rows rejected since the
     // last commit: they must be in the file before the commit that removes it.
@@ -984,13 +1048,19 @@ void TGridDataConverter::WriteCheckpoint() {
   TResumeCheckpoint c = itemMark_;
   const bool writing = inFlight_ > 0;
   const TResumePlace& place = writing ? writingPlace_ : donePlace_;
+  TReadNotes notes = carriedRead_;
   if (writing || donePlaceKnown_) {
     c.Records = place.Records;
     c.Lines = place.Lines;
     c.Offset = place.Offset;
+    notes = WithCarried(writing ? writingRead_ : doneRead_);
   } else {
     c.Offset = -1;  // no row of the item done yet: it starts from its beginning
   }
+  c.PaddedRows = notes.PaddedRows;
+  c.ExtraValueRows = notes.ExtraValueRows;
+  c.JoinedRecords = notes.JoinedRecords;
+  c.FirstJoinedLine = notes.FirstJoinedLine;
   c.Stored = (written_ > lostWritten_ ? written_ - lostWritten_ : 0) + inFlight_;
   c.Rejected = status_.ErrorRows;
   c.NotSaved = status_.NotSavedRows;

@@ -164,6 +164,10 @@ class TGridDataConverter : public TIterativeConverter {
   void ConvertRecord();
   // Writes the checkpoint in the transaction about to commit (the writer's hook).
   void WriteCheckpoint();
+  // The row just ended is the last one done (for the next checkpoint).
+  void MarkDone();
+  // The reader's notes with those of the stopped run this one goes on from.
+  TReadNotes WithCarried(const TReadNotes& now) const;
   // Before the item's rows: the file's identity, checked against the checkpoint
   // when the item goes on from it.
   void PrepareResume();
@@ -222,8 +226,11 @@ class TGridDataConverter : public TIterativeConverter {
   TResumeCheckpoint itemMark_;  // the item's part of every checkpoint
   TResumePlace rowPlace_, writingPlace_, donePlace_;
   bool rowPlaceKnown_ = false, donePlaceKnown_ = false;
+  // The reader's notes at those rows, and those of the stopped run it goes on from.
+  TReadNotes rowRead_, writingRead_, doneRead_, carriedRead_;
   int64_t inFlight_ = 0;
   int64_t checkpointRecords_ = 0;
+  int64_t committedCheckpointRecords_ = 0;  // before the checkpoint of the open transaction
 };
 
 }  // namespace tabulon

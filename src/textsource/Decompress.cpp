@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -97,12 +98,41 @@ class TGzipDecompressor : public TDecompressor {
 };
 
 // libzstd reads frame after frame by itself (skippable frames too).
+// A run opens its file several times before the import (samples, the preview);
+// a context kept from the last decoder has its window already in memory, where a
+// new one would fault in megabytes of pages again.
+class TZstdContexts {
+ public:
+  static ZSTD_DCtx* Take() {
+    std::lock_guard<std::mutex> g(m_);
+    if (spare_.empty()) return ZSTD_createDCtx();
+    ZSTD_DCtx* d = spare_.back().release();
+    spare_.pop_back();
+    return d;
+  }
+  static void Give(ZSTD_DCtx* d) {
+    if (!d) return;
+    TOwned owned(d);
+    ZSTD_DCtx_reset(d, ZSTD_reset_session_and_parameters);
+    std::lock_guard<std::mutex> g(m_);
+    if (spare_.size() < 2) spare_.push_back(std::move(owned));
+  }
+
+ private:
+  struct TFree {
+    void operator()(ZSTD_DCtx* d) const { ZSTD_freeDCtx(d); }
+  };
+  using TOwned = std::unique_ptr<ZSTD_DCtx, TFree>;
+  static inline std::mutex m_;
+  static inline std::vector<TOwned> spare_;  // freed at exit
+};
+
 class TZstdDecompressor : public TDecompressor {
  public:
-  TZstdDecompressor() : d_(ZSTD_createDCtx()) {
+  TZstdDecompressor() : d_(TZstdContexts::Take()) {
     if (!d_) throw EDecompressError("zstd: out of memory");
   }
-  ~TZstdDecompressor() override { ZSTD_freeDCtx(d_); }
+  ~TZstdDecompressor() override { TZstdContexts::Give(d_); }
   void Step(const char*& in, size_t& inLen, char*& out, size_t& outCap, bool) override {
     while (outCap > 0) {
       // At most a block's worth of room per call: with room for a whole frame
@@ -229,8 +259,36 @@ class TBzip2Decompressor : public TDecompressor {
 // ---- the decoding thread --------------------------------------------------------
 
 constexpr size_t kRawRead = 256 * 1024;    // raw bytes read at a time
-constexpr size_t kChunk = 256 * 1024;      // plain bytes handed over at a time
-constexpr size_t kQueuedChunks = 16;       // chunks waiting at most: the bound of the stage (4 MiB)
+constexpr size_t kChunk = 128 * 1024;      // plain bytes handed over at a time
+constexpr size_t kQueuedChunks = 8;        // chunks waiting at most: the bound of the stage (1 MiB)
+
+// Buffers of kChunk bytes or more, kept between the decoding stages of one run:
+// a fresh one costs its zeroing and page faults, and a run opens its file
+// several times. At most a queue's worth is kept.
+class TChunkPool {
+ public:
+  static std::string Take(size_t size) {
+    std::string b;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      if (!spare_.empty()) {
+        b = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    b.resize(size);
+    return b;
+  }
+  static void Give(std::string&& b) {
+    if (b.capacity() < kChunk) return;
+    std::lock_guard<std::mutex> g(m_);
+    if (spare_.size() <= kQueuedChunks) spare_.push_back(std::move(b));
+  }
+
+ private:
+  static inline std::mutex m_;
+  static inline std::vector<std::string> spare_;
+};
 
 // Reads a descriptor (a file from its start, or a pipe), decodes it and queues the
 // plain bytes. With `detect`, the format is taken from the first bytes.
@@ -251,6 +309,9 @@ class TDecodeThread {
     cv_.notify_all();
     thread_.join();
     if (ownsFd_) ::close(fd_);
+    TChunkPool::Give(std::move(cur_));
+    for (std::string& b : free_) TChunkPool::Give(std::move(b));
+    for (TChunk& c : queue_) TChunkPool::Give(std::move(c.bytes));
   }
   TDecodeThread(const TDecodeThread&) = delete;
   TDecodeThread& operator=(const TDecodeThread&) = delete;
@@ -326,13 +387,17 @@ class TDecodeThread {
     if (stop_) return false;
     queue_.push_back(TChunk{std::move(bytes), rawEnd});
     bytes = std::string();
-    if (!free_.empty()) {
+    const bool recycled = !free_.empty();
+    if (recycled) {
       bytes = std::move(free_.back());
       free_.pop_back();
     }
     g.unlock();
     cv_.notify_all();
-    bytes.resize(kChunk);
+    if (recycled)
+      bytes.resize(kChunk);
+    else
+      bytes = TChunkPool::Take(kChunk);
     return true;
   }
 
@@ -359,7 +424,15 @@ class TDecodeThread {
   }
 
   void Decode() {
-    std::vector<char> in(kRawRead);
+    // Back to the pool however decoding ends.
+    struct TBuffers {
+      std::string in = TChunkPool::Take(kRawRead), out = TChunkPool::Take(kChunk);
+      ~TBuffers() {
+        TChunkPool::Give(std::move(in));
+        TChunkPool::Give(std::move(out));
+      }
+    } buffers;
+    std::string& in = buffers.in;
     size_t inPos = 0, inLen = 0;
     bool eof = false;
     int64_t raw = 0;
@@ -374,8 +447,7 @@ class TDecodeThread {
       compression_ = CompressionOf(std::string_view(in.data(), inLen));
     }
     std::unique_ptr<TDecompressor> decoder = TDecompressor::Create(compression_);
-    std::string out;
-    out.resize(kChunk);
+    std::string& out = buffers.out;
     size_t outLen = 0;
     bool stalled = false;
     for (;;) {

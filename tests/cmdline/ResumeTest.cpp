@@ -392,6 +392,52 @@ TEST_F(ResumeStopTest, ReplaceModeResumedKeepsTheRowsAlreadyStored) {
   EXPECT_EQ(Table(db), Table(once));
 }
 
+// What the reader noticed (short rows padded, extra values dropped) before the
+// stop is part of the item's report after
+// the resume: the resumed run's summary names the same figures as one run's —
+// also when the checkpoint table was made by a version without those columns.
+TEST_F(ResumeStopTest, TheReaderNotesOfTheStoppedRunAreInTheResumedReport) {
+  std::string text = "id,name,born\r\n";
+  for (int i = 1; i <= 100000; ++i) {
+    std::string born = std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
+    if (i % 501 == 0)
+      text += std::to_string(i) + ",short\r\n";
+    else if (i % 703 == 0)
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + ",extra\r\n";
+    else
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + "\r\n";
+  }
+  std::string csv = dir.Write("notes.csv", text);
+  std::string session = OneFileSession("notes.ldr", csv);
+  std::string once = NewDb(dir.File("once.db"));
+  auto r = test::RunProgram(TABULON_EXE, {"session=" + session, "sqlite_database=" + once}, {}, 600);
+  auto notes = [](const std::string& err) {
+    std::smatch m;
+    // Without the elapsed time at its end.
+    return std::regex_search(err, m, std::regex(R"((→ t: [^\n]*?)(, [\d:]+)?\n)")) ? m.str(1) : std::string();
+  };
+  const std::string whole = notes(r.err);
+  ASSERT_NE(whole.find("short rows padded"), std::string::npos) << r.err;
+  ASSERT_NE(whole.find("with extra values dropped"), std::string::npos) << r.err;
+  for (bool oldTable : {false, true}) {
+    SCOPED_TRACE(oldTable ? "checkpoint table of an earlier version" : "checkpoint table of this version");
+    std::string db = NewDb(dir.File(oldTable ? "old.db" : "new.db"));
+    RunAndStop(session, db);
+    ASSERT_EQ(Checkpoints(db), "1");
+    ASSERT_NE(Query(db, "select padded_rows from tabulon_resume"), "0") << "stopped before any short row";
+    if (oldTable) {
+      // As the first version made it: without the notes' columns.
+      Exec(db, "create table r as select session, item_index, item, item_size, item_mtime, item_hash, records, lines, "
+               "byte_offset, stored, rejected, not_saved, skipped, no_key, bad_file, bad_file_size from tabulon_resume; "
+               "drop table tabulon_resume; alter table r rename to tabulon_resume");
+    }
+    auto again = test::RunProgram(TABULON_EXE, {"session=" + session, "sqlite_database=" + db, "resume=1"}, {}, 600);
+    EXPECT_EQ(again.exitCode, r.exitCode) << again.err;
+    EXPECT_EQ(Table(db), Table(once));
+    if (!oldTable) EXPECT_EQ(notes(again.err), whole) << again.err;
+  }
+}
+
 TEST_F(ResumeStopTest, RunsThatWriteNoCheckpoint) {
   std::string csv = dir.Write("in.csv", Rows(1, 100000));
   struct TCase {

@@ -315,6 +315,7 @@ TEST_F(TerminalTest, SignalStopsAFolderOfEmptyFilesBetweenFiles) {
 }
 
 TEST_F(TerminalTest, NoDisplayForTheDesktop) {
+  if (!TABULON_TESTS_WITH_UI) GTEST_SKIP() << "this build has no desktop to start";
   const std::string message = "tabulon: no display to open the desktop window; run 'tabulon --help' for the command line\n";
   struct Case {
     const char* name;

@@ -60,6 +60,47 @@ TEST_F(PgConnectionTest, CommitOfAnAbortedTransactionFails) {
   EXPECT_EQ(Values(), "");
 }
 
+// The connection is lost after the COMMIT went out and before its answer came:
+// the server has committed, so the commit must not be reported as undone — its
+// outcome is unknown. Both ways a COMMIT is sent: as text, and in a pipeline
+// with queued statements that have parameters (the resume checkpoint's way).
+TEST_F(PgConnectionTest, ACommitWhoseAnswerIsLostHasAnUnknownOutcome) {
+  struct Case {
+    const char* name;
+    bool pipelined;
+  } cases[] = {{"text", false}, {"pipelined", true}};
+  int value = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TCommitCutProxy proxy(1);
+    TUniConnection cut;
+    cut.ProviderName = "PostgreSQL";
+    cut.Server = "127.0.0.1";
+    cut.Port = proxy.Port();
+    cut.Username = "tabulon";
+    cut.Password = TPgServer::Password();
+    cut.Database = "postgres";
+    cut.SpecificOptions.SetValue("Schema", schema->Name());
+    cut.SpecificOptions.SetValue("SSLMode", "disable");
+    cut.Connect();
+    auto* session = dynamic_cast<TPgConnection*>(cut.ServerSession());
+    ASSERT_NE(session, nullptr);
+    cut.StartTransaction();
+    cut.ExecSQL("INSERT INTO t VALUES (" + std::to_string(value++) + ")");
+    if (c.pipelined) session->SendWithNext("INSERT INTO t VALUES ($1)", {std::to_string(value++)});
+    try {
+      cut.Commit();
+      ADD_FAILURE() << "the commit passed";
+    } catch (const ECommitOutcomeUnknown&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not reported as unknown: " << e.what();
+    }
+    EXPECT_TRUE(proxy.Cut());
+    EXPECT_FALSE(cut.InTransaction());
+  }
+  EXPECT_EQ(Values(), "1,2,3");
+}
+
 // Queued statements go first, in order, in the next statement's transaction:
 // a rollback to a savepoint queued after a refused row lets the commit keep the
 // rows before it, also when the next statement has parameters.

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -428,7 +429,49 @@ TEST_F(PgImportTest, ServerStoppedMidImportEndsTheItemAndCountsWhatIsSaved) {
   std::string stored = sh(psql + "'SELECT count(*) FROM t'").out;
   while (!stored.empty() && (stored.back() == '\n' || stored.back() == ' ')) stored.pop_back();
   EXPECT_NE(stored, "0");
-  EXPECT_NE(err.find("\u2192 t: " + stored + " rows imported"), std::string::npos) << "stored " << stored << "\n" << err;
+  // When the server went while it took a COMMIT in, whether it kept those rows
+  // is not known to the run: the table holds them or not.
+  std::smatch imported, unknown;
+  ASSERT_TRUE(std::regex_search(err, imported, std::regex("\u2192 t: (\\d+) rows imported"))) << err;
+  long long kept = std::stoll(imported[1]);
+  if (std::regex_search(err, unknown, std::regex("Whether the database kept the (\\d+) rows")) &&
+      std::stoll(stored) != kept)
+    kept += std::stoll(unknown[1]);
+  EXPECT_EQ(std::stoll(stored), kept) << err;
+}
+
+// The connection is lost while the server takes a COMMIT in (it commits; its
+// answer never arrives): the run must not say the rows were undone, but that
+// whether they were kept is not known, count them as not saved, and exit 1; a
+// resumed run learns from the checkpoint committed with them what the server
+// kept and ends with the table of one uninterrupted run.
+TEST_F(PgImportTest, ACommitWhoseAnswerIsLostIsReportedAsUnknownAndResumeEndsExact) {
+  PgExec("CREATE TABLE " + schema->Table("t") + " (id integer, name text, born date, amount real)");
+  std::string csv = dir.Write("c.csv", CsvText(1, 5000));
+  std::string session = Session("c.ldr", csv);
+  {
+    test::TCommitCutProxy proxy(3);
+    auto r = ToPg({"session=" + session, "commit_count=1000", "pg_host=127.0.0.1",
+                   "pg_port=" + std::to_string(proxy.Port()), "pg_sslmode=disable"},
+                  {"PGPASSWORD=" + TPgServer::Password()});
+    ASSERT_TRUE(proxy.Cut()) << proxy.CommitsSeen() << " commits seen\n" << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err.find("undid"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Whether the database kept the 1000 rows written from"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not known: the connection was lost during their commit. A resumed run goes on from "
+                         "what it kept."),
+              std::string::npos)
+        << r.err;
+    std::smatch imported;
+    ASSERT_TRUE(std::regex_search(r.err, imported, std::regex("\u2192 t: (\\d+) rows imported, 1000 not saved")))
+        << r.err;
+    // The server kept the rows whose answer was lost.
+    EXPECT_EQ(std::stoll(PgValue("SELECT count(*) FROM " + schema->Table("t"))), std::stoll(imported[1]) + 1000);
+  }
+  auto resumed = ToPg({"session=" + session, "commit_count=1000", "resume=1"});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_EQ(PgValue("SELECT count(*) || ' ' || count(DISTINCT id) || ' ' || max(id) FROM " + schema->Table("t")),
+            "5000 5000 5000");
 }
 
 // The server cancels a statement of the import (its statement timeout, or its

@@ -279,6 +279,53 @@ TEST_F(PgResumeTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
   EXPECT_NE(Err().find("nothing to resume"), std::string::npos) << Err();
 }
 
+// The reader's notes before the stop (short rows padded, extra values dropped)
+// are in the resumed run's report as in one run's; a checkpoint table an earlier
+// version made, without their columns, gets them and the run resumes.
+TEST_F(PgResumeTest, TheReaderNotesOfTheStoppedRunAreInTheResumedReport) {
+  std::string text = "id,name,born\r\n";
+  for (int i = 1; i <= 60000; ++i) {
+    std::string born = std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
+    if (i % 501 == 0)
+      text += std::to_string(i) + ",short\r\n";
+    else if (i % 703 == 0)
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + ",extra\r\n";
+    else
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + "\r\n";
+  }
+  std::string csv = dir.Write("notes.csv", text);
+  auto summary = [](const std::string& err) {
+    std::smatch m;
+    return std::regex_search(err, m, std::regex(R"((→ \w+: [^\n]*?)(, [\d:]+)?\n)")) ? m.str(1) : std::string();
+  };
+  ASSERT_EQ(Wait(Start(Args(Session("once.ldr", csv, "once")))), 0) << Err();
+  const std::string once = Table("once");
+  std::string whole = summary(Err());
+  whole.replace(whole.find("once"), 4, "t");
+  ASSERT_NE(whole.find("short rows padded"), std::string::npos) << whole;
+  const std::string resumeTable = schema->Table("tabulon_resume");
+  for (bool oldTable : {false, true}) {
+    SCOPED_TRACE(oldTable ? "checkpoint table of an earlier version" : "checkpoint table of this version");
+    PgExec("TRUNCATE " + schema->Table("t"));
+    std::string session = Session(oldTable ? "old.ldr" : "new.ldr", csv, "t");
+    pid_t pid = Start(Args(session));
+    for (int i = 0; i < 500 && std::stoi("0" + PgValue("SELECT count(*) FROM " + schema->Table("t"))) < 600; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGTERM);
+    ASSERT_NE(Wait(pid), 0) << Err();
+    ASSERT_NE(Checkpoint(), "") << Err();
+    if (oldTable)
+      PgExec("ALTER TABLE " + resumeTable + " DROP COLUMN padded_rows, DROP COLUMN extra_values, "
+             "DROP COLUMN joined_records, DROP COLUMN first_joined_line");
+    std::vector<std::string> resume = Args(session);
+    resume.push_back("resume=1");
+    EXPECT_EQ(Wait(Start(resume)), 0) << Err();
+    EXPECT_EQ(Table("t"), once);
+    if (!oldTable) EXPECT_EQ(summary(Err()), whole) << Err();
+    EXPECT_EQ(Checkpoint(), "");
+  }
+}
+
 // An import that ends removes its checkpoint and drops the table with the last
 // one; another session's checkpoint still on its way (its transaction open)
 // must survive that: the ending run waits for it before it counts.
@@ -288,7 +335,8 @@ TEST_F(PgResumeTest, TheLastCheckpointGoneKeepsAnotherSessionsOnItsWay) {
   // The table as a first commit leaves it, empty again.
   PgExec("CREATE TABLE " + table + " (session text primary key, item_index bigint, item text, item_size bigint, "
          "item_mtime bigint, item_hash text, records bigint, lines bigint, byte_offset bigint, stored bigint, "
-         "rejected bigint, not_saved bigint, skipped bigint, no_key bigint, bad_file text, bad_file_size bigint)");
+         "rejected bigint, not_saved bigint, skipped bigint, no_key bigint, bad_file text, bad_file_size bigint, "
+         "padded_rows bigint, extra_values bigint, joined_records bigint, first_joined_line bigint)");
   std::string conninfo = "host=" + TPgServer::Socket() + " port=" + TPgServer::Port() + " user=tabulon dbname=postgres";
   PGconn* other = PQconnectdb(conninfo.c_str());
   ASSERT_EQ(PQstatus(other), CONNECTION_OK);

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace tabulon::test {
 
@@ -76,5 +83,92 @@ TPgSchema::TPgSchema(std::string name) : name_(std::move(name)) {
 TPgSchema::~TPgSchema() { PgExec("DROP SCHEMA IF EXISTS " + Quote(name_) + " CASCADE"); }
 
 std::string TPgSchema::Table(const std::string& table) const { return Quote(name_) + "." + Quote(table); }
+
+}  // namespace tabulon::test
+
+namespace tabulon::test {
+
+TCommitCutProxy::TCommitCutProxy(int cutAt) : cutAt_(cutAt) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ADD_FAILURE() << "relay: " << std::strerror(errno);
+    return;
+  }
+  port_ = ntohs(a.sin_port);
+  acceptor_ = std::thread([this] { Accept(); });
+}
+
+TCommitCutProxy::~TCommitCutProxy() {
+  stop_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
+  for (auto& t : relays_) t.join();
+  if (listener_ >= 0) ::close(listener_);
+}
+
+void TCommitCutProxy::Accept() {
+  while (!stop_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    int client = ::accept(listener_, nullptr, nullptr);
+    if (client >= 0) relays_.emplace_back([this, client] { Relay(client); });
+  }
+}
+
+void TCommitCutProxy::Relay(int client) {
+  int server = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(std::stoi(TPgServer::Port())));
+  if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(server);
+    ::close(client);
+    return;
+  }
+  auto sendAll = [](int fd, const char* data, ssize_t n) {
+    while (n > 0) {
+      ssize_t w = ::send(fd, data, static_cast<size_t>(n), MSG_NOSIGNAL);
+      if (w <= 0) return false;
+      data += w;
+      n -= w;
+    }
+    return true;
+  };
+  std::string tail;  // the end of the last chunk: a COMMIT may straddle two
+  char buf[65536];
+  bool open = true;
+  while (open && !stop_) {
+    pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    if (::poll(p, 2, 50) <= 0) continue;
+    if (p[1].revents) {
+      ssize_t n = ::recv(server, buf, sizeof buf, 0);
+      open = n > 0 && sendAll(client, buf, n);
+    }
+    if (open && p[0].revents) {
+      ssize_t n = ::recv(client, buf, sizeof buf, 0);
+      if (n <= 0 || !sendAll(server, buf, n)) break;
+      std::string seen = tail + std::string(buf, static_cast<size_t>(n));
+      bool cut = false;
+      for (size_t at = seen.find("COMMIT"); at != std::string::npos; at = seen.find("COMMIT", at + 6))
+        if (++commits_ == cutAt_) cut = true;  // the 5-byte tail holds no whole one
+      tail = seen.substr(seen.size() > 5 ? seen.size() - 5 : 0);
+      if (cut) {
+        // The server's answer means it has committed; the client never hears it.
+        pollfd w{server, POLLIN, 0};
+        ::poll(&w, 1, 10000);
+        cut_ = true;
+        break;
+      }
+    }
+  }
+  ::shutdown(client, SHUT_RDWR);
+  ::close(client);
+  ::close(server);
+}
 
 }  // namespace tabulon::test

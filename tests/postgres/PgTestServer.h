@@ -3,7 +3,10 @@
 // through libpq, past every layer of ours.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tabulon::test {
@@ -37,6 +40,32 @@ class TPgSchema {
 
  private:
   std::string name_;
+};
+
+// A TCP relay to the test server (127.0.0.1) that loses the answer to a COMMIT:
+// the cutAt-th COMMIT its clients send goes through, the relay waits until the
+// server answers it (so the server has committed), and then drops that client's
+// connection without passing the answer on. Clients log on with Password().
+class TCommitCutProxy {
+ public:
+  explicit TCommitCutProxy(int cutAt);
+  ~TCommitCutProxy();
+  int Port() const { return port_; }
+  int CommitsSeen() const { return commits_.load(); }
+  bool Cut() const { return cut_.load(); }
+
+ private:
+  void Accept();
+  void Relay(int client);
+
+  int cutAt_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> commits_{0};
+  std::atomic<bool> cut_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> relays_;
 };
 
 }  // namespace tabulon::test

@@ -551,6 +551,15 @@ void TPgConnection::Commit() {
   // A checkpoint queued with its parameters goes in one pipeline with the COMMIT.
   PGresult* r = queuedValues_ ? SendPipelined("COMMIT", 0, nullptr, nullptr)
                               : Send(PQsendQuery(conn_, WithQueued("COMMIT").c_str()));
+  // A session lost without a word from the server may have lost only the answer:
+  // the server can have committed. A server's error (it has a SQLSTATE) is an
+  // answer: the transaction was not committed.
+  if ((!r || !Succeeded(r)) && !Alive() && !(r && PQresultErrorField(r, PG_DIAG_SQLSTATE))) {
+    std::string message = r ? PQresultErrorMessage(r) : std::string();
+    if (TrimEnd(message).empty()) message = conn_ ? PQerrorMessage(conn_) : "no connection";
+    PQclear(r);
+    throw ECommitOutcomeUnknown(ToCrLf(Scrub(TrimEnd(message))), pgcode::kConnection);
+  }
   if (!r || !Succeeded(r)) FailResult(r);
   const std::string tag = PQcmdStatus(r);
   PQclear(r);
