@@ -105,6 +105,9 @@ class TUniQuery : public TObject {
 
   const std::vector<TField>& Fields() const { return fields_; }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
+  // The rows of a server's result, all in hand once it is open; -1 for SQLite,
+  // whose rows are read as the walk goes.
+  int64_t ServedRowCount() const { return served_ ? static_cast<int64_t>(served_->Rows.size()) : -1; }
   std::vector<std::string> FieldNames() const;
   // Index of the column of that name (without regard to case), or -1.
   int FindField(std::string_view name) const;

@@ -554,7 +554,7 @@ void TSqlForm::Run() {
       counting = !StartsWithWord(t, "pragma") && !StartsWithWord(t, "explain") && t.find(" pivot") == std::string::npos;
       bool tryRowid = MayReadRowid(t);
       query = std::make_unique<TUniQuery>(conn);
-      if (served) counting = false;  // the server's whole result is in hand: its rows are counted
+      if (served) counting = false;  // the server's whole result comes in one piece: its rows are counted then
       RunOnWorker([&] {
         if (TUniServerConnection* server = conn->ServerSession()) {
           // Several statements run as a script, split by the server's quoting.
@@ -568,6 +568,8 @@ void TSqlForm::Run() {
           }
           query->SetSQL(sql);
           query->Open();
+          count = query->ServedRowCount();
+          counting = count >= 0;
           return;
         }
         // Several statements, or one without result columns (WITH … INSERT), run

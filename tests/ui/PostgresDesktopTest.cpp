@@ -448,6 +448,7 @@ class PostgresDesktopTest : public QObject {
     QCOMPARE(form.Model()->rowCount(), 3);
     QCOMPARE(form.Model()->columnCount(), 2);
     QCOMPARE(form.Model()->index(1, 1).data().toString(), QString("Jürgen"));
+    QVERIFY2(form.StatusText().startsWith("3 record(s)"), qPrintable(form.StatusText()));
 
     form.SetSql("insert into uipg_d.t values (4, 'vier');\nselec oops;\ninsert into uipg_d.t values (5, 'fünf');");
     form.Run();
