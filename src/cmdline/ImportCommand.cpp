@@ -23,6 +23,7 @@
 #include "log/Log.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/Uri.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -185,19 +186,6 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// A URI as messages may show it: "user:secret@" becomes "user:***@".
-std::string UriWithoutPassword(const std::string& uri) {
-  const size_t scheme = uri.find("://");
-  if (scheme == std::string::npos) return uri;
-  const size_t start = scheme + 3;
-  const size_t at = uri.find('@', start);
-  const size_t colon = uri.find(':', start);
-  const size_t slash = uri.find('/', start);
-  if (at == std::string::npos || colon == std::string::npos || colon > at || (slash != std::string::npos && slash < at))
-    return uri;
-  return uri.substr(0, colon + 1) + "***" + uri.substr(at);
-}
 
 // A message of several lines on one line.
 std::string OneLineText(const std::string& text) {
