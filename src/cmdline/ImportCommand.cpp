@@ -23,6 +23,7 @@
 #include "log/Log.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/Uri.h"
 #include "platform/Utf8.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -185,19 +186,6 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// A URI as messages may show it: "user:secret@" becomes "user:***@".
-std::string UriWithoutPassword(const std::string& uri) {
-  const size_t scheme = uri.find("://");
-  if (scheme == std::string::npos) return uri;
-  const size_t start = scheme + 3;
-  const size_t at = uri.find('@', start);
-  const size_t colon = uri.find(':', start);
-  const size_t slash = uri.find('/', start);
-  if (at == std::string::npos || colon == std::string::npos || colon > at || (slash != std::string::npos && slash < at))
-    return uri;
-  return uri.substr(0, colon + 1) + "***" + uri.substr(at);
-}
 
 // A message of several lines on one line.
 std::string OneLineText(const std::string& text) {
@@ -691,6 +679,35 @@ struct TChosen {
 
 }  // namespace
 
+// The source columns to import (by name or 1-based number) and the field name
+// each was given (COL=NAME, else empty): --columns, else every column.
+bool TImportCmdLineProcessor::ChooseColumns(std::vector<int>& positions, std::vector<std::string>& names) {
+  positions.clear();
+  names.clear();
+  if (!Has("--columns")) {
+    for (size_t i = 0; i < columnNames_.size(); ++i) {
+      positions.push_back(static_cast<int>(i));
+      names.emplace_back();
+    }
+    return true;
+  }
+  for (const std::string& item : SplitList(Option("--columns"), ',')) {
+    size_t eq = item.find('=');
+    std::string col = Trim(item.substr(0, eq));
+    int at = IndexOfName(columnNames_, col);
+    int64_t n = 0;
+    if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size())
+      at = static_cast<int>(n - 1);
+    if (at < 0)
+      return Refuse("--columns: the source has no column '" + col + "'; its columns are " + JoinQuoted(columnNames_),
+                    true);
+    positions.push_back(at);
+    names.push_back(eq == std::string::npos ? std::string() : Trim(item.substr(eq + 1)));
+  }
+  if (positions.empty()) return Refuse("--columns names no column", true);
+  return true;
+}
+
 bool TImportCmdLineProcessor::MapOntoNewTable(TTableDestOptions& dest) {
   auto* source = dynamic_cast<TTxtSourceOptions*>(&session_->SourceSetOptions().SourceOptions());
   TDBObjectFactory* db = DestDBObjectFactory();
@@ -722,28 +739,7 @@ bool TImportCmdLineProcessor::MapOntoNewTable(TTableDestOptions& dest) {
   // Which columns, under which names.
   std::vector<int> positions;
   std::vector<std::string> renamed;
-  if (Has("--columns")) {
-    for (const std::string& item : SplitList(Option("--columns"), ',')) {
-      size_t eq = item.find('=');
-      std::string col = Trim(item.substr(0, eq));
-      std::string as = eq == std::string::npos ? std::string() : Trim(item.substr(eq + 1));
-      int at = IndexOfName(columnNames_, col);
-      int64_t n = 0;
-      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size())
-        at = static_cast<int>(n - 1);
-      if (at < 0)
-        return Refuse("--columns: the source has no column '" + col + "'; its columns are " + JoinQuoted(columnNames_),
-                      true);
-      positions.push_back(at);
-      renamed.push_back(as);
-    }
-    if (positions.empty()) return Refuse("--columns names no column", true);
-  } else {
-    for (size_t i = 0; i < columnNames_.size(); ++i) {
-      positions.push_back(static_cast<int>(i));
-      renamed.emplace_back();
-    }
-  }
+  if (!ChooseColumns(positions, renamed)) return false;
   // Field names as the create-table dialog makes them, types as it proposes them.
   std::vector<std::string> fields, used;
   TNameValueList kinds;
@@ -872,26 +868,7 @@ bool TImportCmdLineProcessor::MapOntoTable(TTableDestOptions& dest) {
 
   std::vector<int> positions;
   std::vector<std::string> named;  // a field named with --columns COL=FIELD
-  if (Has("--columns")) {
-    for (const std::string& item : SplitList(Option("--columns"), ',')) {
-      size_t eq = item.find('=');
-      std::string col = Trim(item.substr(0, eq));
-      int at = IndexOfName(columnNames_, col);
-      int64_t n = 0;
-      if (at < 0 && ReadCount(col, n) && n >= 1 && static_cast<size_t>(n) <= columnNames_.size())
-        at = static_cast<int>(n - 1);
-      if (at < 0)
-        return Refuse("--columns: the source has no column '" + col + "'; its columns are " + JoinQuoted(columnNames_),
-                      true);
-      positions.push_back(at);
-      named.push_back(eq == std::string::npos ? std::string() : Trim(item.substr(eq + 1)));
-    }
-  } else {
-    for (size_t i = 0; i < columnNames_.size(); ++i) {
-      positions.push_back(static_cast<int>(i));
-      named.emplace_back();
-    }
-  }
+  if (!ChooseColumns(positions, named)) return false;
   // The column map's rules: the name, the name the designer makes of it, either
   // without regard to case, with ".", ":", "/" and "\" read as "_".
   std::vector<bool> taken(tableFields.size(), false);

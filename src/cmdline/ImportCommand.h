@@ -60,6 +60,7 @@ class TImportCmdLineProcessor : public TDBConvertCmdLineProcessor {
   bool Logon();
   bool BuildSession();
   bool DetectLayout(TTxtSourceOptions& source);
+  bool ChooseColumns(std::vector<int>& positions, std::vector<std::string>& names);
   bool MapOntoNewTable(TTableDestOptions& dest);
   bool MapOntoTable(TTableDestOptions& dest);
   bool ApplyMode(TTableDestOptions& dest, bool newTable);

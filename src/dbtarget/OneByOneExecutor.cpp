@@ -23,13 +23,6 @@ namespace tabulon {
 
 namespace {
 
-std::string_view TrimView(std::string_view s) {
-  size_t i = 0, n = s.size();
-  while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
-  while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-  return s.substr(i, n - i);
-}
-
 // The number markers that stand for NULL in number fields.
 bool IsNullNumber(std::string_view t) { return t.empty() || t == "-" || t == "--" || SameText(t, "N/A"); }
 

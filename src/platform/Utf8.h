@@ -39,6 +39,13 @@ int CompareText(std::string_view a, std::string_view b);
 
 // Trims characters with code <= 32 (blanks and control characters) from both ends.
 std::string Trim(std::string_view text);
+// The same without a copy (the hot paths of reading values).
+inline std::string_view TrimView(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+  return s.substr(i, n - i);
+}
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 

@@ -23,13 +23,6 @@ constexpr int kExcelDateTimeRow = 87;
 
 bool IsSerialRow(int row) { return row >= kExcelTimeRow && row <= kExcelDateTimeRow; }
 
-inline std::string_view TrimView(std::string_view s) {
-  size_t i = 0, n = s.size();
-  while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
-  while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-  return s.substr(i, n - i);
-}
-
 bool ContainsNoCase(std::string_view s, char a, char b) {
   for (size_t i = 0; i + 1 < s.size(); ++i)
     if ((s[i] == a || s[i] == a + 32) && (s[i + 1] == b || s[i + 1] == b + 32)) return true;

@@ -14,13 +14,6 @@ namespace tabulon {
 
 namespace {
 
-std::string_view TrimView(std::string_view s) {
-  size_t i = 0, n = s.size();
-  while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
-  while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-  return s.substr(i, n - i);
-}
-
 // Table rows that may make a column a date: spreadsheet serials, "yyyymm" and
 // "yymmdd" are plain integers more often than dates.
 const std::vector<uint8_t>& DateRows() {

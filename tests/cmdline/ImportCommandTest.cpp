@@ -374,6 +374,17 @@ TEST_F(ImportCommandTest, BadCommandLinesStopWithOneLine) {
     EXPECT_FALSE(FileExists(dir.File("t.db"))) << c.says;
     EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
   }
+  // The same choices refused onto a table that exists (an empty --columns once
+  // imported every column there), the table left as it was.
+  std::string have = dir.File("have.db");
+  test::Exec(have, "create table a (id integer)");
+  for (const auto& c : std::vector<Case>{{{csv, have, "--columns", ","}, "--columns names no column"},
+                                         {{csv, have, "--columns", "nope"}, "--columns: the source has no column 'nope'"}}) {
+    test::TRunResult r = Import(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.says << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(test::Query(have, "select count(*) from a"), "0") << c.says;
+  }
   test::TRunResult help = Import({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--dry-run"), std::string::npos);

@@ -284,6 +284,9 @@ TEST_F(PgImportTest, LogonFailuresAreOneLineWithoutThePassword) {
       {"server not running", {"pg_host=127.0.0.1", "pg_port=" + closedPort, "pg_password=" + secret}, "Connection refused"},
       {"bad port", {"pg_port=http", "pg_password=" + secret}, "pg_port \"http\" is not a port number"},
       {"unreadable URI", {"pg_uri=postgresql://tabulon:" + secret + "@[::1/x", "pg_password=x"}, "can not be read"},
+      // libpq quotes this one whole: it has no password to hide (and once made the run spin).
+      {"unreadable URI without a password", {"pg_uri=postgresql://[::1", "pg_password=" + secret},
+       "pg_uri \"postgresql://[::1\" can not be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

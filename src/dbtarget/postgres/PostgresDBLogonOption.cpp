@@ -8,6 +8,7 @@
 #include "platform/FileUtil.h"
 #include "platform/MyIniFile.h"
 #include "platform/UserStore.h"
+#include "platform/Uri.h"
 #include "platform/Utf8.h"
 
 namespace tabulon {
@@ -25,16 +26,6 @@ bool KnownSslMode(const std::string& mode) {
   for (const char* m : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
     if (mode == m) return true;
   return false;
-}
-
-// The URI without its password, for messages.
-std::string HidePassword(const std::string& uri) {
-  size_t scheme = uri.find("://");
-  size_t at = uri.find('@', scheme == std::string::npos ? 0 : scheme + 3);
-  if (scheme == std::string::npos || at == std::string::npos) return uri;
-  size_t colon = uri.find(':', scheme + 3);
-  if (colon == std::string::npos || colon > at) return uri;
-  return uri.substr(0, colon + 1) + "***" + uri.substr(at);
 }
 
 }  // namespace
@@ -125,9 +116,12 @@ void TPostgresDBLogonOption::LoadFromParams(const TNameValueList& params) {
     if (!parts) {
       std::string why = error ? Trim(error) : std::string("out of memory");
       if (error) PQfreemem(error);
-      // libpq quotes the URI it could not read, password and all.
-      for (size_t at; (at = why.find(uri)) != std::string::npos;) why.replace(at, uri.size(), HidePassword(uri));
-      throw EError("pg_uri \"" + HidePassword(uri) + "\" can not be read: " + why);
+      // libpq quotes the URI it could not read, password and all. The search goes
+      // on after each replacement: a URI without a password is its own replacement.
+      const std::string shown = UriWithoutPassword(uri);
+      for (size_t at = 0; (at = why.find(uri, at)) != std::string::npos; at += shown.size())
+        why.replace(at, uri.size(), shown);
+      throw EError("pg_uri \"" + UriWithoutPassword(uri) + "\" can not be read: " + why);
     }
     for (PQconninfoOption* o = parts; o->keyword; ++o) {
       if (!o->val) continue;
@@ -135,7 +129,7 @@ void TPostgresDBLogonOption::LoadFromParams(const TNameValueList& params) {
       if (key == "host" || key == "hostaddr") Host = value;
       else if (key == "port" && !ReadPort(value, Port)) {
         PQconninfoFree(parts);
-        throw EError("pg_uri \"" + HidePassword(uri) + "\": port \"" + value + "\" is not a port number");
+        throw EError("pg_uri \"" + UriWithoutPassword(uri) + "\": port \"" + value + "\" is not a port number");
       } else if (key == "dbname") Database = value;
       else if (key == "user") User = value;
       else if (key == "password") Password = value;
