@@ -13,6 +13,7 @@
 namespace tabulon {
 namespace {
 
+using test::PgExec;
 using test::PgValue;
 using test::TPgSchema;
 using test::TPgServer;
@@ -101,7 +102,33 @@ TEST_F(PgConnectionTest, ACommitWhoseAnswerIsLostHasAnUnknownOutcome) {
   EXPECT_EQ(Values(), "1,2,3");
 }
 
-// Queued statements go first, in order, in the next statement's transaction:
+// The password is masked in every message of the session, also when it is part
+// of its own mask ("*"): the masking once searched the same place forever.
+TEST_F(PgConnectionTest, APasswordInAMessageIsMaskedWhateverItIs) {
+  const std::string role = "star_" + schema->Name();
+  PgExec("DROP ROLE IF EXISTS \"" + role + "\"; CREATE ROLE \"" + role + "\" LOGIN PASSWORD '*'");
+  struct TDrop {
+    std::string role;
+    ~TDrop() { PgExec("DROP ROLE IF EXISTS \"" + role + "\""); }
+  } drop{role};
+  TUniConnection star;
+  star.ProviderName = "PostgreSQL";
+  star.Server = "127.0.0.1";
+  star.Port = std::stoi(TPgServer::Port());
+  star.Username = role;
+  star.Password = "*";
+  star.Database = "postgres";
+  star.SpecificOptions.SetValue("SSLMode", "disable");
+  star.Connect();
+  try {
+    star.ExecSQL("SELECT 'a*b'::integer");
+    ADD_FAILURE() << "the statement passed";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"a***b\""), std::string::npos) << e.what();
+  }
+}
+
+// Queued statements go first, in order, in the next statement's transaction:// Queued statements go first, in order, in the next statement's transaction:
 // a rollback to a savepoint queued after a refused row lets the commit keep the
 // rows before it, also when the next statement has parameters.
 TEST_F(PgConnectionTest, QueuedStatementsRunFirstInTheSameTransaction) {

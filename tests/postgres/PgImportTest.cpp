@@ -297,6 +297,7 @@ TEST_F(PgImportTest, LogonFailuresAreOneLineWithoutThePassword) {
     auto r = test::RunProgram(TABULON_EXE, args, PgEnv(), 120);
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(";  "), std::string::npos) << "libpq's lines joined with a double space\n" << r.err;
     EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
     EXPECT_EQ(test::ReadAll(log).find(secret), std::string::npos) << test::ReadAll(log);
     std::remove(log.c_str());

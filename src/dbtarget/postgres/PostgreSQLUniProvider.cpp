@@ -211,7 +211,8 @@ std::string TPgConnection::QuoteIdent(std::string_view name) {
 
 std::string TPgConnection::Scrub(std::string text) const {
   if (password_.empty()) return text;
-  for (size_t at; (at = text.find(password_)) != std::string::npos;) text.replace(at, password_.size(), "***");
+  // On after each replacement: a password such as "*" is part of its own mask.
+  for (size_t at = 0; (at = text.find(password_, at)) != std::string::npos; at += 3) text.replace(at, password_.size(), "***");
   return text;
 }
 
@@ -273,10 +274,11 @@ void TPgConnection::Connect(const TUniConnection& s) {
     // One line: libpq tells each address it tried on a line of its own.
     std::string line;
     for (char ch : message) {
+      if (ch == '\t') ch = ' ';  // libpq indents its hint lines with a tab
       if (ch == '\n') {
         if (!line.empty() && line.back() != ' ') line += "; ";
       } else if (ch != '\r' && !(ch == ' ' && !line.empty() && line.back() == ' ')) {
-        line += ch == '\t' ? ' ' : ch;
+        line += ch;
       }
     }
     throw EDatabaseError(Trim(line), pgcode::kConnection);
