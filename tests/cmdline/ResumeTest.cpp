@@ -397,17 +397,7 @@ TEST_F(ResumeStopTest, ReplaceModeResumedKeepsTheRowsAlreadyStored) {
 // the resume: the resumed run's summary names the same figures as one run's —
 // also when the checkpoint table was made by a version without those columns.
 TEST_F(ResumeStopTest, TheReaderNotesOfTheStoppedRunAreInTheResumedReport) {
-  std::string text = "id,name,born\r\n";
-  for (int i = 1; i <= 100000; ++i) {
-    std::string born = std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
-    if (i % 501 == 0)
-      text += std::to_string(i) + ",short\r\n";
-    else if (i % 703 == 0)
-      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + ",extra\r\n";
-    else
-      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + "\r\n";
-  }
-  std::string csv = dir.Write("notes.csv", text);
+  std::string csv = dir.Write("notes.csv", test::RowsWithReaderNotes(100000));
   std::string session = OneFileSession("notes.ldr", csv);
   std::string once = NewDb(dir.File("once.db"));
   auto r = test::RunProgram(TABULON_EXE, {"session=" + session, "sqlite_database=" + once}, {}, 600);

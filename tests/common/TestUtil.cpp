@@ -149,4 +149,18 @@ TRunResult RunProgram(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+std::string RowsWithReaderNotes(int count) {
+  std::string text = "id,name,born\r\n";
+  for (int i = 1; i <= count; ++i) {
+    std::string born = std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
+    if (i % 501 == 0)
+      text += std::to_string(i) + ",short\r\n";
+    else if (i % 703 == 0)
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + ",extra\r\n";
+    else
+      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + "\r\n";
+  }
+  return text;
+}
+
 }  // namespace tabulon::test

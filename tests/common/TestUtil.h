@@ -36,6 +36,9 @@ void RemoveTree(const std::string& path);
 std::string ReadAll(const std::string& path);
 // A fixture of tests/data.
 std::string DataFile(std::string_view name);
+// CSV rows id,name,born (ISO dates) 1..count, with a short row every 501st
+// (padded when read) and a value too many every 703rd (dropped when read).
+std::string RowsWithReaderNotes(int count);
 
 struct TRunResult {
   int exitCode = -1;   // the exit status, or -1 when killed by a signal

@@ -283,17 +283,7 @@ TEST_F(PgResumeTest, StoppedRunSaysHowToGoOnAndResumingFinishesIt) {
 // are in the resumed run's report as in one run's; a checkpoint table an earlier
 // version made, without their columns, gets them and the run resumes.
 TEST_F(PgResumeTest, TheReaderNotesOfTheStoppedRunAreInTheResumedReport) {
-  std::string text = "id,name,born\r\n";
-  for (int i = 1; i <= 60000; ++i) {
-    std::string born = std::to_string(1950 + i % 70) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
-    if (i % 501 == 0)
-      text += std::to_string(i) + ",short\r\n";
-    else if (i % 703 == 0)
-      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + ",extra\r\n";
-    else
-      text += std::to_string(i) + ",name " + std::to_string(i) + "," + born + "\r\n";
-  }
-  std::string csv = dir.Write("notes.csv", text);
+  std::string csv = dir.Write("notes.csv", test::RowsWithReaderNotes(60000));
   auto summary = [](const std::string& err) {
     std::smatch m;
     return std::regex_search(err, m, std::regex(R"((→ \w+: [^\n]*?)(, [\d:]+)?\n)")) ? m.str(1) : std::string();
