@@ -577,7 +577,7 @@ void TGridDataConverter::RunLoop() {
         // A commit after the group's last row says the import stands after it.
         TAheadRow& last = ahead.Ahead(count - 2);
         writingPlace_ = last.Place;
-        writingRead_ = last.Read;
+        if (tracking_) writingRead_ = last.Read;
         inFlight_ = static_cast<int64_t>(count);
         try {
           written = writer_->WriteGroup(group.data(), static_cast<int>(count), columnCount_);
@@ -806,7 +806,7 @@ void TGridDataConverter::ConvertOneRecord() {
 void TGridDataConverter::MarkDone() {
   donePlace_ = rowPlace_;
   donePlaceKnown_ = rowPlaceKnown_;
-  doneRead_ = ahead_ ? aheadRead_ : rowRead_;
+  if (tracking_) doneRead_ = ahead_ ? aheadRead_ : rowRead_;  // only checkpoints read it
 }
 
 void TGridDataConverter::ConvertRecord() {
@@ -836,7 +836,7 @@ void TGridDataConverter::ConvertRecord() {
 void TGridDataConverter::WriteRecord() {
   TLogger& log = TLog::Global();
   writingPlace_ = rowPlace_;
-  writingRead_ = ahead_ ? aheadRead_ : rowRead_;
+  if (tracking_) writingRead_ = ahead_ ? aheadRead_ : rowRead_;
   inFlight_ = 1;
   // However Write ends, no row is on its way afterwards.
   struct TLanded {
